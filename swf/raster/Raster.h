@@ -1,0 +1,104 @@
+#pragma once
+// Vector rasterizer: exact-area coverage by signed-area accumulation, into a
+// premultiplied 32-bit canvas. Knows nothing of movies; the player hands it
+// device-space paths and paints.
+#include <cstdint>
+#include <vector>
+
+namespace swf::raster {
+
+struct Point {
+  float x = 0, y = 0;
+};
+
+// 2x3 affine matrix: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
+struct Affine {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
+// Straight (not premultiplied) 8-bit colour.
+struct Rgba {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+// A path of contours made of lines and quadratic curves, in device pixels.
+// Contours need not be closed for filling: the edges of one fill, taken
+// together, bound its area. A LineTo or QuadTo before any MoveTo starts
+// from the origin, like a pen that starts at (0, 0).
+class Path {
+ public:
+  void MoveTo(Point p);
+  void LineTo(Point p);
+  void QuadTo(Point control, Point end);
+  void Clear();
+  bool Empty() const;
+  // The same outline with every curve replaced by lines that stay within
+  // `tolerance` pixels of it. Points with a NaN coordinate are dropped.
+  Path Flattened(float tolerance = kTolerance) const;
+
+  // Curve flattening tolerance in device pixels.
+  static constexpr float kTolerance = 0.1f;
+
+  enum class Verb : std::uint8_t { Move, Line, Quad };
+  std::vector<Verb> verbs;
+  std::vector<Point> points;  // Move/Line: 1 point, Quad: 2 points
+};
+
+struct GradientStop {
+  std::uint8_t ratio = 0;  // 0..255 along the gradient
+  Rgba color;
+};
+
+enum class Spread : std::uint8_t { Pad, Reflect, Repeat };
+enum class Interpolation : std::uint8_t { Rgb, LinearRgb };
+
+struct Paint {
+  enum class Kind : std::uint8_t { Solid, Linear, Radial, Focal } kind = Kind::Solid;
+  Rgba color;                          // Solid
+  std::vector<GradientStop> stops;     // gradients, ratios ascending
+  // Gradient square (-16384..16384 in x and y; linear runs along x, radial
+  // is the unit circle of radius 16384) to device pixels.
+  Affine gradientToDevice;
+  Spread spread = Spread::Pad;
+  Interpolation interpolation = Interpolation::Rgb;
+  float focal = 0;                     // Focal: focal point on the x axis, -1..1
+};
+
+enum class FillRule : std::uint8_t { NonZero, EvenOdd };
+enum class Cap : std::uint8_t { Round, None, Square };
+enum class Join : std::uint8_t { Round, Bevel, Miter };
+
+struct Stroke {
+  float width = 1;        // device pixels; below 1 is drawn as a 1-pixel hairline
+  Cap startCap = Cap::Round, endCap = Cap::Round;
+  Join join = Join::Round;
+  // Miter joins: the tip may reach at most miterLimit * width / 2 from the
+  // joint; a longer tip is cut off square at that distance (limits below 1
+  // act as 1, where the cut meets the bevel).
+  float miterLimit = 3;
+};
+
+// Premultiplied pixels, 0xAARRGGBB in native uint32 (B,G,R,A bytes in
+// memory on little-endian machines, as a top-down 32-bit DIB wants).
+class Canvas {
+ public:
+  // A null buffer, a negative size or a stride below the width gives an
+  // empty canvas that draws nothing.
+  Canvas(std::uint32_t* pixels, int width, int height, int strideInPixels);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  std::uint32_t* Row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_; }
+
+  void Clear(Rgba color);
+  // Source-over composition of the paint through the path's coverage.
+  // antialias=false samples each pixel once at its centre (no partial coverage).
+  void Fill(const Path& path, const Paint& paint, FillRule rule, bool antialias);
+  // A sub-path whose end equals its start is closed: joined all round, no caps.
+  void StrokePath(const Path& path, const Stroke& stroke, const Paint& paint, bool antialias);
+
+ private:
+  std::uint32_t* pixels_;
+  int width_, height_, stride_;
+};
+
+}  // namespace swf::raster

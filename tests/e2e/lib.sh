@@ -1,0 +1,83 @@
+# Shared harness of the end-to-end tests: a private Xvfb display, a private
+# 64-bit Wine prefix, hard timeouts, and cleanup of every process on exit.
+# Usage: source lib.sh; e2e_start; ... ; (cleanup runs on exit)
+set -u
+
+E2E_BIN=${E2E_BIN:?E2E_BIN must name the win64 bin folder}
+WINE_LOADER=${WINE_LOADER:-/usr/lib/wine/wine64}
+E2E_FAILURES=0
+
+e2e_fail() { echo "FAIL: $*"; E2E_FAILURES=$((E2E_FAILURES + 1)); }
+e2e_pass() { echo "ok: $*"; }
+
+e2e_cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && WINEPREFIX=$WINEPREFIX timeout 20 wineserver -k >/dev/null 2>&1
+  [ -n "${E2E_XVFB_PID:-}" ] && kill "$E2E_XVFB_PID" 2>/dev/null
+  [ -n "${E2E_DIR:-}" ] && rm -rf "$E2E_DIR"
+}
+
+# Starts Xvfb on a free display and makes a fresh prefix. Width and height optional.
+e2e_start() {
+  local w=${1:-1024} h=${2:-768}
+  E2E_DIR=$(mktemp -d /tmp/glintrex-e2e.XXXXXX)
+  trap e2e_cleanup EXIT
+  local d
+  for d in $(seq 101 199); do
+    [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue
+    Xvfb :$d -screen 0 ${w}x${h}x24 -nolisten tcp -wr >"$E2E_DIR/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    sleep 0.5
+    if kill -0 "$E2E_XVFB_PID" 2>/dev/null; then export DISPLAY=:$d; break; fi
+    E2E_XVFB_PID=
+  done
+  [ -n "${E2E_XVFB_PID:-}" ] || { echo "no free X display"; exit 1; }
+  export WINEARCH=win64 WINEPREFIX=$E2E_DIR/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  timeout 180 "$WINE_LOADER" wineboot --init >"$E2E_DIR/wineboot.log" 2>&1 || { echo "wineboot failed"; exit 1; }
+  timeout 60 wineserver -w 2>/dev/null
+}
+
+# Runs a Windows program to its end within a timeout (seconds); prints its exit code.
+e2e_run() {
+  local t=$1; shift
+  timeout "$t" "$WINE_LOADER" "$@" >"$E2E_DIR/last.out" 2>&1
+  echo $?
+}
+
+# Starts a Windows program in the background; its pid goes to E2E_PID.
+e2e_spawn() {
+  "$WINE_LOADER" "$@" >"$E2E_DIR/spawn.$$.out" 2>&1 &
+  E2E_PID=$!
+}
+
+# Waits up to $1 seconds for a command to succeed.
+e2e_wait_for() {
+  local t=$1; shift
+  local end=$(( $(date +%s) + t ))
+  while [ "$(date +%s)" -lt "$end" ]; do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Visible top-level windows of a class, one line each.
+e2e_windows() { timeout 30 "$WINE_LOADER" "$E2E_BIN/wininfo.exe" "$@" 2>/dev/null | tr -d '\r'; }
+e2e_has_window() { [ -n "$(e2e_windows "$1")" ]; }
+e2e_no_window() { [ -z "$(e2e_windows "$1")" ]; }
+
+# Windows path of a file under the test folder.
+e2e_winpath() { echo "Z:${1//\//\\}"; }
+
+e2e_screenshot() { import -window root "$1"; }
+
+# RGB of one screen pixel as "r,g,b".
+e2e_pixel() {
+  local f=$E2E_DIR/pixel.png
+  import -window root -crop 1x1+$1+$2 +repage "$f" 2>/dev/null
+  convert "$f" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:
+}
+
+e2e_finish() {
+  if [ "$E2E_FAILURES" -ne 0 ]; then echo "$E2E_FAILURES check(s) failed"; exit 1; fi
+  echo "all checks passed"
+}

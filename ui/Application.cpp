@@ -1,0 +1,139 @@
+#include "ui/Application.h"
+
+#include <algorithm>
+
+namespace ui {
+
+Application& App() {
+  static Application app;
+  return app;
+}
+
+Application::Application() = default;
+
+Application::~Application() { DestroyForms(); }
+
+void Application::SetBackend(std::unique_ptr<Backend> b) { backend_ = std::move(b); }
+
+void Application::SetTitle(const std::string& t) {
+  title_ = t;
+  if (backend_) backend_->AppTitleChanged();
+}
+
+void Application::SetIcon(const std::string& iconFile) {
+  icon_ = iconFile;
+  if (backend_) backend_->AppIconChanged();
+}
+
+WindowHandle Application::Handle() { return backend_ ? backend_->AppHandle() : 0; }
+
+void Application::ShowAppWindow(ShowCommand cmd) {
+  appShow_ = cmd;
+  if (backend_) backend_->ShowAppWindow(cmd);
+}
+
+void Application::Adopt(std::unique_ptr<Form> f) {
+  Form* form = f.get();
+  forms_.push_back(std::move(f));
+  if (!mainForm_) mainForm_ = form;
+  form->DoCreate();
+}
+
+void Application::Run() {
+  if (mainForm_ && mainForm_->Visible() == false && !terminated_) {
+    // The main form shows when the loop starts, as the class library does.
+    mainForm_->Show();
+  }
+  if (backend_) {
+    while (!terminated_) backend_->Run();
+  } else {
+    ProcessMessages();
+  }
+}
+
+void Application::ProcessMessages() {
+  if (backend_) {
+    backend_->ProcessMessages();
+    return;
+  }
+  while (!testQueue_.empty()) {
+    Message m = testQueue_.front();
+    testQueue_.pop_front();
+    if (!FilterMessage(m)) DispatchHeadless(m);
+  }
+}
+
+void Application::DispatchHeadless(const Message& m) {
+  if (OnTestDispatch) OnTestDispatch(m);
+  for (auto& f : forms_) {
+    if (!f->HandleAllocated() || f->Handle() != m.hwnd) continue;
+    if (m.message == msg::KeyDown || m.message == msg::SysKeyDown) {
+      int key = static_cast<int>(m.wParam);
+      f->KeyDown(key, 0);
+    } else if (m.message == msg::MouseMove) {
+      f->MouseMove(0, m.ptX, m.ptY);
+    } else if (m.message == msg::Close) {
+      f->Close();
+    }
+  }
+}
+
+void Application::Terminate() {
+  terminated_ = true;
+  if (backend_) backend_->Wake();
+}
+
+bool Application::FilterMessage(Message& m) {
+  bool handled = false;
+  if (OnMessage) Guard([&] { OnMessage(m, handled); });
+  return handled;
+}
+
+void Application::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowException(e.what());
+  }
+}
+
+void Application::ShowException(const std::string& text) {
+  std::string t = text;
+  // The error box ends its text with a full stop.
+  if (!t.empty() && t.back() != '.') t += '.';
+  MessageBox(t, title_, mb::Ok | mb::IconError);
+}
+
+int Application::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+  if (backend_) return backend_->MessageBox(text, caption, flags);
+  ShownBoxes.push_back({text, caption, flags});
+  if (TestBoxAnswer) return TestBoxAnswer(ShownBoxes.back());
+  return (flags & 0xF) == mb::YesNo ? mb::IdYes : mb::IdOk;
+}
+
+void Application::DestroyForms() {
+  // Secondary forms first, the main form last.
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
+    if (it->get() != mainForm_) (*it)->DoDestroy();
+  if (mainForm_) mainForm_->DoDestroy();
+  std::vector<std::unique_ptr<Form>> dying;
+  dying.swap(forms_);
+  mainForm_ = nullptr;
+  dying.clear();
+}
+
+void Application::Reset() {
+  DestroyForms();
+  backend_.reset();
+  title_.clear();
+  icon_.clear();
+  appShow_ = ShowCommand::Normal;
+  OnMessage = nullptr;
+  OnTestDispatch = nullptr;
+  TestBoxAnswer = nullptr;
+  ShownBoxes.clear();
+  terminated_ = false;
+  testQueue_.clear();
+}
+
+}  // namespace ui

@@ -1,0 +1,61 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "ui/Control.h"
+
+namespace ui {
+
+// A top-level window. Derived forms wire their handlers in the constructor
+// (OnCreate = [this] { FormCreate(); }) and keep the logic in them.
+class Form : public Control {
+ public:
+  // className names the window class, as the system sees it.
+  explicit Form(std::string className);
+  ~Form() override;
+
+  const std::string& ClassName() const { return className_; }
+
+  std::function<void()> OnCreate, OnShow, OnActivate, OnDeactivate, OnDestroy;
+  std::function<void(bool& canClose)> OnCloseQuery;
+  std::function<void(CloseAction& action)> OnClose;
+  std::function<void(int& key, ShiftState shift)> OnKeyDown, OnKeyUp;
+  std::function<void(char& key)> OnKeyPress;
+  std::function<void(ShiftState shift, int x, int y)> OnMouseMove;
+
+  BorderStyle GetBorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(BorderStyle b);
+  FormStyle GetFormStyle() const { return formStyle_; }
+  void SetFormStyle(FormStyle s);
+  WindowState GetWindowState() const { return windowState_; }
+  void SetWindowState(WindowState s);
+  bool KeyPreview = false;
+
+  void Show();
+  void Hide() { SetVisible(false); }
+  // Asks OnCloseQuery, then OnClose; closing the main form ends the program.
+  void Close();
+  bool Active() const { return active_; }
+
+  // Entry points for the backend (and for tests, headless).
+  void DoCreate();
+  void DoActivate();
+  void DoDeactivate();
+  void DoDestroy();
+  bool CloseQuery();
+  void KeyDown(int& key, ShiftState shift);
+  void KeyUp(int& key, ShiftState shift);
+  void KeyPress(char& key);
+  void MouseMove(ShiftState shift, int x, int y);
+  bool Destroying() const { return destroying_; }
+
+ private:
+  std::string className_;
+  BorderStyle borderStyle_ = BorderStyle::Sizeable;
+  FormStyle formStyle_ = FormStyle::Normal;
+  WindowState windowState_ = WindowState::Normal;
+  bool active_ = false;
+  bool destroying_ = false;
+};
+
+}  // namespace ui

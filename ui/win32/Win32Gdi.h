@@ -1,0 +1,34 @@
+#pragma once
+// GDI objects held for the life of a peer.
+#include "platform/win32/WinApi.h"
+
+#include "ui/Control.h"
+
+namespace ui::win32 {
+
+class GdiFont {
+ public:
+  GdiFont() = default;
+  ~GdiFont() { Reset(); }
+  GdiFont(const GdiFont&) = delete;
+  GdiFont& operator=(const GdiFont&) = delete;
+
+  void Set(const Font& f) {
+    Reset();
+    HDC screen = ::GetDC(nullptr);
+    int height = -::MulDiv(f.size, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ::ReleaseDC(nullptr, screen);
+    font_ = ::CreateFontA(height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, f.name.c_str());
+  }
+  HFONT Get() const { return font_; }
+
+ private:
+  void Reset() {
+    if (font_) ::DeleteObject(font_);
+    font_ = nullptr;
+  }
+  HFONT font_ = nullptr;
+};
+
+}  // namespace ui::win32
