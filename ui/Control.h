@@ -16,6 +16,7 @@ struct Font {
   int size = 8;  // points
   Color color = clBlack;
   bool bold = false;
+  int height = 0;  // character height in pixels; when 0 the size in points counts
   bool operator==(const Font&) const = default;
 };
 
@@ -23,7 +24,7 @@ struct Font {
 // setter forwards the change.
 class Control {
  public:
-  enum class Kind { Form, Panel, Label, Custom };
+  enum class Kind { Form, Panel, Label, Memo, Movie, Custom };
 
   explicit Control(Control* parent, Kind kind);
   virtual ~Control();
@@ -36,6 +37,8 @@ class Control {
   Form* OwnerForm();
 
   std::string Name;
+  // General-purpose value, free for the form's use.
+  std::int32_t Tag = 0;
 
   const Rect& Bounds() const { return bounds_; }
   void SetBounds(int left, int top, int width, int height);
@@ -103,6 +106,14 @@ class Label : public Control {
   void Click();
 };
 
+// Lines of text; the forms use it hidden, as a list.
+class Memo : public Control {
+ public:
+  explicit Memo(Control* parent) : Control(parent, Kind::Memo) {}
+  std::vector<std::string> Lines;
+  bool WordWrap = true;
+};
+
 // Fires OnTimer every Interval milliseconds while enabled.
 class Timer {
  public:
@@ -112,6 +123,7 @@ class Timer {
   Timer& operator=(const Timer&) = delete;
 
   std::string Name;
+  std::int32_t Tag = 0;
   std::function<void()> OnTimer;
 
   unsigned Interval() const { return interval_; }

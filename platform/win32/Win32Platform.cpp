@@ -92,8 +92,8 @@ WindowHandle Win32Platform::GetForegroundWindow() { return FromHwnd(::GetForegro
 
 bool Win32Platform::SetForegroundWindow(WindowHandle w) { return ::SetForegroundWindow(ToHwnd(w)) != 0; }
 
-WindowHandle Win32Platform::FindWindow(const std::string& className, const std::string& title) {
-  return FromHwnd(::FindWindowA(className.c_str(), title.c_str()));
+WindowHandle Win32Platform::FindWindow(const std::string& className, const std::optional<std::string>& title) {
+  return FromHwnd(::FindWindowA(className.c_str(), title ? title->c_str() : nullptr));
 }
 
 WindowHandle Win32Platform::GetOwner(WindowHandle w) { return FromHwnd(::GetWindow(ToHwnd(w), GW_OWNER)); }

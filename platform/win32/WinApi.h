@@ -9,3 +9,5 @@
 #undef WriteProfileString
 #undef CreateWindow
 #undef GetObject
+#undef LoadLibrary
+#undef LoadLibrary

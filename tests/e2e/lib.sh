@@ -81,3 +81,34 @@ e2e_finish() {
   if [ "$E2E_FAILURES" -ne 0 ]; then echo "$E2E_FAILURES check(s) failed"; exit 1; fi
   echo "all checks passed"
 }
+
+# A one-frame movie of a plain colour (RRGGBB), width x height pixels.
+e2e_plain_swf() {
+  python3 - "$1" "$2" "$3" "$4" <<'PY'
+import struct, sys
+out, rgb, w, h = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+def rect(xmax, ymax):
+    nbits, bits = 16, ""
+    for v in (0, xmax * 20, 0, ymax * 20):
+        bits += format(v & 0xFFFF, "016b")
+    bits = format(nbits, "05b") + bits
+    bits += "0" * (-len(bits) % 8)
+    return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+def tag(code, body):
+    return struct.pack("<H", (code << 6) | len(body)) + body
+body = rect(w, h) + struct.pack("<HH", 12 << 8, 1)
+body += tag(9, bytes.fromhex(rgb)) + tag(1, b"") + tag(0, b"")
+data = b"FWS" + bytes([6]) + struct.pack("<I", 8 + len(body)) + body
+open(out, "wb").write(data)
+PY
+}
+
+# Makes the saver find a package: copies the folder into the prefix as
+# C:\<name> and writes <ini> (the program's name less ".exe"/".scr", plus
+# ".ini") in the Windows folder with its Path.
+e2e_install_package() {
+  local pkg=$1 name=$2 ini=$3
+  rm -rf "$WINEPREFIX/drive_c/$name"
+  cp -r "$pkg" "$WINEPREFIX/drive_c/$name"
+  printf '[Data]\r\nPath=C:\\%s\\\r\n' "$name" >"$WINEPREFIX/drive_c/windows/$ini"
+}

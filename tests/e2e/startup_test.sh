@@ -5,6 +5,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 e2e_start
 SAVER=$E2E_BIN/saver.exe
+PACK=${E2E_NATIVE_BIN:?}/glintrex-pack
+
+# A package whose movie is a plain black stage, found through saver.ini.
+e2e_plain_swf "$E2E_DIR/black.swf" 000000 640 480
+"$PACK" build --movie "$E2E_DIR/black.swf" --out "$E2E_DIR/pkg" --name Plain --no-programs \
+  --hide-cursor no --scale exact-fit >/dev/null || e2e_fail "glintrex-pack build"
+e2e_install_package "$E2E_DIR/pkg" Plain saver.ini
 
 # A preview without a usable window handle ends at once, showing nothing.
 rc=$(e2e_run 30 "$SAVER" /p abc)

@@ -198,9 +198,10 @@ bool FakePlatform::SetForegroundWindow(platform::WindowHandle w) {
   return true;
 }
 
-platform::WindowHandle FakePlatform::FindWindow(const std::string& className, const std::string& title) {
+platform::WindowHandle FakePlatform::FindWindow(const std::string& className,
+                                               const std::optional<std::string>& title) {
   for (auto& [h, w] : windows)
-    if (common::UpperAZ(w.className) == common::UpperAZ(className) && w.title == title) return h;
+    if (common::UpperAZ(w.className) == common::UpperAZ(className) && (!title || w.title == *title)) return h;
   return 0;
 }
 
@@ -226,6 +227,170 @@ int FakePlatform::GetSystemMetrics(int index) {
   if (index == platform::sm::CxScreen) return screenWidth;
   if (index == platform::sm::CyScreen) return screenHeight;
   return 0;
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+std::string FakePlatform::DownloadUrl(const std::string& url) {
+  auto it = urls.find(url);
+  if (it == urls.end()) throw common::FileError("Cannot download '" + url + "'");
+  return it->second;
+}
+
+platform::WindowHandle FakePlatform::GetPreviousWindow(platform::WindowHandle w) {
+  auto it = std::find(zOrder.begin(), zOrder.end(), w);
+  if (it == zOrder.end() || it == zOrder.begin()) return 0;
+  return *(it - 1);
+}
+
+void FakePlatform::SetWindowPos(platform::WindowHandle w, platform::WindowHandle insertAfter, int x, int y, int cx,
+                                int cy, unsigned flags) {
+  log.push_back("setwindowpos " + std::to_string(w) + " after " + std::to_string(insertAfter) + " " +
+                std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(cx) + "," + std::to_string(cy) +
+                " flags " + std::to_string(flags));
+}
+
+int FakePlatform::ShowCursor(bool show) {
+  cursorCount += show ? 1 : -1;
+  return cursorCount;
+}
+
+void FakePlatform::SetCursorPos(int x, int y) {
+  cursorX = x;
+  cursorY = y;
+  log.push_back("cursor " + std::to_string(x) + "," + std::to_string(y));
+}
+
+void FakePlatform::SendMouseInput(MouseEvent e, int ax, int ay) {
+  static const char* names[] = {"move", "down", "up"};
+  log.push_back(std::string("mouse ") + names[static_cast<int>(e)] + " " + std::to_string(ax) + "," +
+                std::to_string(ay));
+  if (e == MouseEvent::Move) {
+    // Absolute input maps 0..65535 onto the screen.
+    cursorX = ax * screenWidth / 65536;
+    cursorY = ay * screenHeight / 65536;
+  }
+}
+
+void FakePlatform::SetScreenSaverRunning(bool running) {
+  screenSaverRunning = running;
+  log.push_back(std::string("screensaver ") + (running ? "running" : "stopped"));
+}
+
+bool FakePlatform::EnumDisplayMode(std::uint32_t index, platform::DisplayMode& mode) {
+  if (index >= modes.size()) return false;
+  mode = modes[index];
+  return true;
+}
+
+int FakePlatform::ChangeDisplaySettingsFullscreen(const platform::DisplayMode& mode) {
+  log.push_back("display " + std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x" +
+                std::to_string(mode.bitsPerPel));
+  for (auto& m : modes) {
+    if (m.width == mode.width && m.height == mode.height) {
+      screenWidth = static_cast<int>(mode.width);
+      screenHeight = static_cast<int>(mode.height);
+      colourDepth = static_cast<int>(mode.bitsPerPel);
+      return 0;
+    }
+  }
+  return -2;  // DISP_CHANGE_BADMODE
+}
+
+std::string FakePlatform::RegKey(platform::RegRoot root, const std::string& key) {
+  return (root == platform::RegRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + common::UpperAZ(key);
+}
+
+void FakePlatform::PutRegDword(platform::RegRoot root, const std::string& key, const std::string& name,
+                               std::uint32_t v) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  registry[RegKey(root, key)][common::UpperAZ(name)] = platform::RegValue{platform::RegType::Dword, bytes};
+}
+
+bool FakePlatform::RegKeyExists(platform::RegRoot root, const std::string& key) {
+  return registry.count(RegKey(root, key)) != 0;
+}
+
+std::optional<platform::RegValue> FakePlatform::RegRead(platform::RegRoot root, const std::string& key,
+                                                        const std::string& name) {
+  auto k = registry.find(RegKey(root, key));
+  if (k == registry.end()) return std::nullopt;
+  auto v = k->second.find(common::UpperAZ(name));
+  if (v == k->second.end()) return std::nullopt;
+  return v->second;
+}
+
+bool FakePlatform::ShellOpen(const std::string& target, platform::ShowCommand show) {
+  shellOpens.emplace_back(target, static_cast<int>(show));
+  log.push_back("shell open " + target);
+  return true;
+}
+
+platform::Handle FakePlatform::LoadLibrary(const std::string& path) {
+  if (!libraries.count(Key(path))) return 0;
+  platform::Handle h = nextHandle_++;
+  loaded_[h] = Key(path);
+  ++loadedLibraries;
+  return h;
+}
+
+void FakePlatform::FreeLibrary(platform::Handle lib) {
+  if (loaded_.erase(lib)) --loadedLibraries;
+}
+
+std::optional<bool> FakePlatform::CallVerifyScreenSavePwd(platform::Handle lib, platform::WindowHandle owner) {
+  auto it = loaded_.find(lib);
+  if (it == loaded_.end()) return std::nullopt;
+  const auto& answer = libraries[it->second];
+  if (answer) passwordAsked.push_back(owner);
+  return answer;
+}
+
+void FakePlatform::AddStandardMixer(std::uint32_t volume, bool muted) {
+  mixerControls.clear();
+  platform::MixerControl other;
+  other.kind = platform::MixerControl::Kind::Other;
+  other.id = 1;
+  other.values = {7};
+  platform::MixerControl vol;
+  vol.kind = platform::MixerControl::Kind::Volume;
+  vol.id = 2;
+  vol.values = {volume, volume};
+  platform::MixerControl mute;
+  mute.kind = platform::MixerControl::Kind::Mute;
+  mute.id = 3;
+  mute.uniform = true;
+  mute.values = {muted ? 1u : 0u};
+  mixerControls = {other, vol, mute};
+}
+
+std::uint32_t FakePlatform::MixerVolume() const {
+  for (auto& c : mixerControls)
+    if (c.kind == platform::MixerControl::Kind::Volume) return c.values.at(0);
+  return 0;
+}
+
+bool FakePlatform::MixerMuted() const {
+  for (auto& c : mixerControls)
+    if (c.kind == platform::MixerControl::Kind::Mute) return c.values.at(0) != 0;
+  return false;
+}
+
+std::vector<platform::MixerControl> FakePlatform::MasterLineControls() { return mixerControls; }
+
+bool FakePlatform::SetMixerControl(std::uint32_t id, const std::vector<std::uint32_t>& values) {
+  for (auto& c : mixerControls) {
+    if (c.id != id) continue;
+    c.values = values;
+    std::string v;
+    for (auto x : values) v += " " + std::to_string(x);
+    log.push_back("mixer " + std::to_string(id) + v);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace testing_support

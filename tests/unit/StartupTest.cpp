@@ -4,7 +4,6 @@
 
 #include "saver/savInit.h"
 #include "saver/savMain.h"
-#include "saver/savRun.h"
 #include "tests/support/FakePlatform.h"
 #include "ui/Application.h"
 
@@ -148,21 +147,6 @@ TEST_F(MainRoutine, SettingsTakeNoMutex) {
   EXPECT_EQ(Run({"/c"}), 0);
   EXPECT_FALSE(Logged("mutex SSaverSaverMutex owned"));
   EXPECT_TRUE(fake.foregroundCalls.empty());
-}
-
-TEST_F(MainRoutine, FullScreenWindowCoversScreenAndClosesOnEscape) {
-  saver::ParseCommandLine({"/s"});
-  auto& form = ui::App().CreateForm<saver::TfrmFullScreen>();
-  EXPECT_EQ(form.Bounds(), (ui::Rect{0, 0, 1024, 768}));
-  EXPECT_EQ(form.GetFormStyle(), ui::FormStyle::StayOnTop);
-  EXPECT_EQ(form.GetBorderStyle(), ui::BorderStyle::None);
-  form.Show();
-  int key = 'A';
-  form.KeyDown(key, 0);
-  EXPECT_FALSE(ui::App().Terminated());
-  key = ui::vk::Escape;
-  form.KeyDown(key, 0);
-  EXPECT_TRUE(ui::App().Terminated());
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "ui/Application.h"
 #include "ui/Control.h"
 #include "ui/Form.h"
+#include "ui/MovieControl.h"
 #include "ui/win32/Win32Gdi.h"
+#include "ui/win32/Win32MoviePeer.h"
 
 namespace ui::win32 {
 
@@ -313,7 +315,11 @@ class Win32Backend : public Backend {
     ::DestroyWindow(app_);
   }
 
-  std::unique_ptr<ControlPeer> CreatePeer(Control& c) override { return std::make_unique<Win32ControlPeer>(c, app_); }
+  std::unique_ptr<ControlPeer> CreatePeer(Control& c) override {
+    if (c.GetKind() == Control::Kind::Movie)
+      return CreateMoviePeer(static_cast<MovieControl&>(c), ToHwnd(c.Parent()->Handle()));
+    return std::make_unique<Win32ControlPeer>(c, app_);
+  }
   std::unique_ptr<TimerPeer> CreateTimerPeer(Timer& t) override {
     return std::make_unique<Win32TimerPeer>(t, app_, timers_);
   }

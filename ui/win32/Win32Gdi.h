@@ -16,7 +16,7 @@ class GdiFont {
   void Set(const Font& f) {
     Reset();
     HDC screen = ::GetDC(nullptr);
-    int height = -::MulDiv(f.size, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
+    int height = f.height > 0 ? -f.height : -::MulDiv(f.size, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
     ::ReleaseDC(nullptr, screen);
     font_ = ::CreateFontA(height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, f.name.c_str());

@@ -1,0 +1,88 @@
+#pragma once
+// The movie control: our own SWF player behind the members the forms use
+// (Movie, Play, Quality2, ScaleMode, BackgroundColor, event FSCommand).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/Control.h"
+
+namespace swf {
+class Player;
+}
+
+namespace ui {
+
+class MovieControl : public Control {
+ public:
+  explicit MovieControl(Control* parent);
+  ~MovieControl() override;
+
+  // A file path or an http/https address loads that movie; "C:\" or any
+  // location without a movie stops and removes the current one, leaving the
+  // background. Never throws: the reason goes to LastError.
+  const std::string& Movie() const { return movie_; }
+  void SetMovie(const std::string& location);
+  // Starts playback of the loaded movie at its frame rate (also resumes a
+  // movie that stopped itself).
+  void Play();
+  // "Play on": a newly loaded movie starts by itself, as both the placed
+  // control and one created at run time do; off, it waits for Play.
+  bool PlayOn = true;
+
+  // "Low", "AutoLow", "AutoHigh", "High", "Best".
+  const std::string& Quality2() const { return quality_; }
+  void SetQuality2(const std::string& q);
+  // 0 show all, 1 no border, 2 exact fit, 3 no scale.
+  int ScaleMode() const { return scaleMode_; }
+  void SetScaleMode(int mode);
+  // Red in the high byte; -1 leaves the movie's own background.
+  std::int32_t BackgroundColor() const { return background_; }
+  void SetBackgroundColor(std::int32_t rgb);
+
+  std::function<void(const std::string& command, const std::string& args)> OnFSCommand;
+
+  // For the host and tests.
+  bool IsLoaded() const;
+  bool IsPlaying() const;
+  int CurrentFrame() const;
+  double FrameRate() const;
+  // One frame of playback (the host's frame timer); true when the picture
+  // now differs from the one last rendered. A movie not playing costs nothing.
+  bool Tick();
+  bool NeedsRender() const;
+  // The frame timer while a movie plays (null before the first playback).
+  const Timer* FrameTimer() const { return frameTimer_.get(); }
+  // Draws the current picture into premultiplied 0xAARRGGBB pixels.
+  void Render(std::uint32_t* pixels, int width, int height, int stride);
+  // Pointer and keys over the control, in control pixels.
+  void MouseMove(int x, int y);
+  void MouseDown(int x, int y);
+  void MouseUp(int x, int y);
+  void KeyDown(int key);
+  // What the last load failed with (empty after a good load).
+  const std::string& LastError() const { return lastError_; }
+
+ private:
+  void ApplySettings();
+  void UpdateFrameTimer();
+  void Unload();
+  void DispatchCommands();
+
+  std::string movie_;
+  std::string quality_ = "High";
+  int scaleMode_ = 0;
+  std::int32_t background_ = -1;
+  std::string lastError_;
+  bool running_ = false;  // playback started by load (play on) or Play
+  // Commands the movie sent during a tick; raised after the engine returns,
+  // so a handler may replace or unload the movie.
+  std::vector<std::pair<std::string, std::string>> pending_;
+  std::unique_ptr<swf::Player> player_;
+  std::unique_ptr<Timer> frameTimer_;
+};
+
+}  // namespace ui
