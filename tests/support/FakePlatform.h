@@ -114,7 +114,7 @@ class FakePlatform : public platform::Platform {
   bool ShellOpen(const std::string& target, platform::ShowCommand show) override;
 
   int platformId = 2;
-  std::string systemFolder = "C:\WINDOWS\SYSTEM";
+  std::string systemFolder = "C:\\WINDOWS\\SYSTEM";
   int PlatformId() override { return platformId; }
   std::string SystemFolder() override { return systemFolder; }
   std::string WindowsFolder() override { return windowsFolder; }
