@@ -68,7 +68,11 @@ e2e_no_window() { [ -z "$(e2e_windows "$1")" ]; }
 # Windows path of a file under the test folder.
 e2e_winpath() { echo "Z:${1//\//\\}"; }
 
-e2e_screenshot() { import -window root "$1"; }
+# Screenshots are also kept in E2E_ARTIFACTS for a look after the run.
+e2e_screenshot() {
+  import -window root "$1"
+  if [ -n "${E2E_ARTIFACTS:-}" ]; then mkdir -p "$E2E_ARTIFACTS" && cp "$1" "$E2E_ARTIFACTS/"; fi
+}
 
 # RGB of one screen pixel as "r,g,b".
 e2e_pixel() {

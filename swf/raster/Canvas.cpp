@@ -1,0 +1,497 @@
+// Exact-area coverage by signed-area accumulation.
+//
+// Each line segment deposits, per pixel row it crosses, the signed area it
+// leaves to its right in the cells it passes through plus the remainder in
+// the cell after; a running sum along the row then gives the signed,
+// winding-weighted area of every pixel. Non-zero takes min(1, |sum|);
+// even-odd folds |sum| with period 2 (1.5 windings reads as 0.5 coverage),
+// which is exact wherever a pixel holds one edge, like the non-zero rule.
+//
+// Cells live in a float buffer covering a band of the path's bounding box.
+// A bitmask marks the cells that were touched, so the sweep jumps from
+// touched cell to touched cell and paints the stretches in between as spans
+// of constant coverage; it zeroes what it reads, so the buffer is clean for
+// the next fill without a clear.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "swf/raster/Raster.h"
+#include "swf/raster/RasterInternal.h"
+#include "swf/raster/RasterPaint.h"
+
+namespace swf::raster {
+
+using detail::DPoint;
+
+namespace {
+
+struct Seg {
+  float x0, y0, x1, y1;
+};
+
+// Flattens and clips a path's edges to the clip rectangle [0,w] x [0,h].
+// Whatever lies left of it is pushed onto x = 0, where it still carries its
+// winding to the pixels on its right; whatever lies right of it, above or
+// below cannot change a visible pixel and is dropped.
+struct EdgeSink {
+  double w, h, tol;
+  std::vector<Seg>& segs;
+  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+  bool droppedRight = false;
+
+  void Move(DPoint) {}
+
+  void Line(DPoint a, DPoint b) {
+    if (a.y == b.y) return;
+    if ((a.y <= 0 && b.y <= 0) || (a.y >= h && b.y >= h)) return;
+    if (a.x >= w && b.x >= w) {
+      droppedRight = true;
+      return;
+    }
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    double t0 = 0, t1 = 1;
+    const double tTop = (0 - a.y) / dy, tBottom = (h - a.y) / dy;
+    t0 = std::max(t0, std::min(tTop, tBottom));
+    t1 = std::min(t1, std::max(tTop, tBottom));
+    if (!(t0 < t1)) return;
+    // Split where the segment crosses x = 0 and x = w.
+    double ts[4] = {t0, t1, t1, t1};
+    int n = 1;
+    if (dx != 0) {
+      double c0 = (0 - a.x) / dx, c1 = (w - a.x) / dx;
+      if (c0 > c1) std::swap(c0, c1);
+      if (c0 > t0 && c0 < t1) ts[n++] = c0;
+      if (c1 > t0 && c1 < t1) ts[n++] = c1;
+    }
+    ts[n++] = t1;
+    for (int i = 0; i + 1 < n; ++i) {
+      const double ta = ts[i], tb = ts[i + 1];
+      if (!(tb > ta)) continue;
+      const double xa = a.x + dx * ta, xb = a.x + dx * tb;
+      const double ya = a.y + dy * ta, yb = a.y + dy * tb;
+      const double mid = 0.5 * (xa + xb);
+      if (mid >= w) {
+        droppedRight = true;
+      } else if (mid <= 0) {
+        Emit(0, ya, 0, yb);
+      } else {
+        Emit(xa, ya, xb, yb);
+      }
+    }
+  }
+
+  void Quad(DPoint p0, DPoint p1, DPoint p2) {
+    const double minx = std::min({p0.x, p1.x, p2.x}), maxx = std::max({p0.x, p1.x, p2.x});
+    const double miny = std::min({p0.y, p1.y, p2.y}), maxy = std::max({p0.y, p1.y, p2.y});
+    if (maxy <= 0 || miny >= h) return;
+    if (minx >= w) {
+      droppedRight = true;
+      return;
+    }
+    if (maxx <= 0) {
+      // Only its vertical extent matters there: down to the turning point
+      // of y and back.
+      const double den = p0.y - 2 * p1.y + p2.y;
+      const double t = den != 0 ? (p0.y - p1.y) / den : -1;
+      if (t > 0 && t < 1) {
+        const DPoint turn{p0.x, detail::QuadAt(p0, p1, p2, t).y};
+        Line(p0, turn);
+        Line(turn, p2);
+      } else {
+        Line(p0, p2);
+      }
+      return;
+    }
+    const int n = detail::QuadPieces(p0, p1, p2, tol);
+    DPoint prev = p0;
+    for (int i = 1; i <= n; ++i) {
+      const DPoint next = i == n ? p2 : detail::QuadAt(p0, p1, p2, static_cast<double>(i) / n);
+      Line(prev, next);
+      prev = next;
+    }
+  }
+
+  void Emit(double x0, double y0, double x1, double y1) {
+    Seg s{static_cast<float>(std::clamp(x0, 0.0, w)), static_cast<float>(std::clamp(y0, 0.0, h)),
+          static_cast<float>(std::clamp(x1, 0.0, w)), static_cast<float>(std::clamp(y1, 0.0, h))};
+    if (s.y0 == s.y1) return;
+    segs.push_back(s);
+    minX = std::min({minX, s.x0, s.x1});
+    maxX = std::max({maxX, s.x0, s.x1});
+    minY = std::min({minY, s.y0, s.y1});
+    maxY = std::max({maxY, s.y0, s.y1});
+  }
+};
+
+// Cells per band: keeps the accumulation buffer within cache reach.
+constexpr int kBandCells = 1 << 17;
+
+struct Scratch {
+  std::vector<Seg> segs;
+  std::vector<float> acc;        // band rows x stride, all zero between fills
+  std::vector<std::uint64_t> mask;  // touched cells, same layout in bits
+  std::vector<std::uint8_t> cov;    // coverage of the current row's edge cells
+  std::vector<std::uint32_t> colors;  // paint colours of the current run
+  Path outline;                  // stroke outline
+};
+
+Scratch& GetScratch() {
+  thread_local Scratch s;
+  return s;
+}
+
+// The band being accumulated: local rows [row0, row0 + rows).
+struct Band {
+  float* acc;
+  std::uint64_t* mask;
+  int stride, words, width, row0, rows;
+
+  void Mark(int r, int i) { mask[r * words + (i >> 6)] |= std::uint64_t{1} << (i & 63); }
+  void MarkRange(int r, int i0, int i1) {  // inclusive
+    std::uint64_t* m = mask + r * words;
+    const int w0 = i0 >> 6, w1 = i1 >> 6;
+    const std::uint64_t first = ~std::uint64_t{0} << (i0 & 63);
+    const std::uint64_t last = ~std::uint64_t{0} >> (63 - (i1 & 63));
+    if (w0 == w1) {
+      m[w0] |= first & last;
+      return;
+    }
+    m[w0] |= first;
+    for (int w = w0 + 1; w < w1; ++w) m[w] = ~std::uint64_t{0};
+    m[w1] |= last;
+  }
+
+  // One row's share of a segment: from xa to xb while descending dy
+  // (negative when the segment goes up).
+  void Cell(int r, float xa, float xb, float dy) {
+    const float fw = static_cast<float>(width);
+    xa = std::clamp(xa, 0.0f, fw);  // interpolation may stray by an ulp
+    xb = std::clamp(xb, 0.0f, fw);
+    if (xa > xb) std::swap(xa, xb);
+    const int r0 = r - row0;
+    float* a = acc + r0 * stride;
+    int i0 = static_cast<int>(xa), i1 = static_cast<int>(xb);
+    if (i0 == i1 || xb - xa < 1e-3f) {
+      // Within one cell (or nearly vertical): the area right of the mean x.
+      const float xm = 0.5f * (xa + xb);
+      const int i = std::min(static_cast<int>(xm), width);
+      const float f = xm - static_cast<float>(i);
+      a[i] += dy * (1 - f);
+      a[i + 1] += dy * f;
+      MarkRange(r0, i, i + 1);
+      return;
+    }
+    // The edge crosses cells i0..i1; k is the area per unit of x. F is the
+    // coverage the edge gives the current cell, summed up to it.
+    const float k = dy / (xb - xa);
+    const float fa = static_cast<float>(i0 + 1) - xa;  // (0, 1]
+    float prevF = 0.5f * k * fa * fa;
+    a[i0] += prevF;
+    if (i1 > i0 + 1) {
+      const float f1 = k * (fa + 0.5f);
+      a[i0 + 1] += f1 - prevF;
+      for (int i = i0 + 2; i < i1; ++i) a[i] += k;
+      prevF = k * (static_cast<float>(i1 - 1 - i0) + fa - 0.5f);
+    }
+    const float fb = static_cast<float>(i1 + 1) - xb;  // (0, 1]
+    const float f = k * (static_cast<float>(i1 - i0) + fa - 0.5f - 0.5f * fb * fb);
+    a[i1] += f - prevF;
+    a[i1 + 1] += dy - f;
+    MarkRange(r0, i0, i1 + 1);
+  }
+
+  void AddAntialiased(const Seg& s) {
+    float x0 = s.x0, y0 = s.y0, x1 = s.x1, y1 = s.y1, dir = 1;
+    if (y0 > y1) {
+      std::swap(x0, x1);
+      std::swap(y0, y1);
+      dir = -1;
+    }
+    const float top = std::max(y0, static_cast<float>(row0));
+    const float bottom = std::min(y1, static_cast<float>(row0 + rows));
+    if (!(top < bottom)) return;
+    const float dxdy = (x1 - x0) / (y1 - y0);
+    int r = static_cast<int>(top);
+    const int rEnd = std::min(static_cast<int>(std::ceil(bottom)), row0 + rows);
+    float x = top == y0 ? x0 : x0 + (top - y0) * dxdy;
+    for (; r < rEnd; ++r) {
+      const float yTop = std::max(top, static_cast<float>(r));
+      const float yBottom = std::min(bottom, static_cast<float>(r + 1));
+      if (!(yTop < yBottom)) continue;
+      const float xNext = yBottom == y1 ? x1 : x0 + (yBottom - y0) * dxdy;
+      Cell(r, x, xNext, (yBottom - yTop) * dir);
+      x = xNext;
+    }
+  }
+
+  // Aliased: one sample per pixel centre. A crossing of a row's centre line
+  // adds the segment's direction to the first pixel whose centre lies on
+  // or right of it; rows count from the top edge inclusive.
+  void AddAliased(const Seg& s) {
+    float x0 = s.x0, y0 = s.y0, x1 = s.x1, y1 = s.y1, dir = 1;
+    if (y0 > y1) {
+      std::swap(x0, x1);
+      std::swap(y0, y1);
+      dir = -1;
+    }
+    const int rBegin = std::max(row0, static_cast<int>(std::ceil(y0 - 0.5f)));
+    const int rEnd = std::min(row0 + rows, static_cast<int>(std::ceil(y1 - 0.5f)));
+    if (rBegin >= rEnd) return;
+    const float dxdy = (x1 - x0) / (y1 - y0);
+    for (int r = rBegin; r < rEnd; ++r) {
+      const float x = x0 + (static_cast<float>(r) + 0.5f - y0) * dxdy;
+      const int i = std::clamp(static_cast<int>(std::ceil(x - 0.5f)), 0, width);
+      acc[(r - row0) * stride + i] += dir;
+      Mark(r - row0, i);
+    }
+  }
+};
+
+// Coverage (0..255) of the running winding-weighted area.
+struct NonZeroAA {
+  static int Of(float s) { return static_cast<int>(std::min(std::fabs(s), 1.0f) * 255.0f + 0.5f); }
+};
+struct EvenOddAA {
+  static int Of(float s) {
+    float a = std::min(std::fabs(s), 1e6f);
+    a -= 2.0f * static_cast<float>(static_cast<int>(a * 0.5f));
+    if (a > 1) a = 2 - a;
+    return static_cast<int>(std::max(a, 0.0f) * 255.0f + 0.5f);
+  }
+};
+struct NonZeroAliased {
+  static int Of(float s) { return std::fabs(s) > 0.5f ? 255 : 0; }
+};
+struct EvenOddAliased {
+  static int Of(float s) { return (static_cast<int>(std::min(std::fabs(s), 1e6f) + 0.5f) & 1) ? 255 : 0; }
+};
+
+// Gaps this short between touched cells stay inside one per-pixel run.
+constexpr int kShortGap = 4;
+
+// Sums one row, zeroing its cells and bits, and hands the painter runs of
+// constant coverage and runs of per-pixel coverage.
+template <class Cov, class Painter>
+void SweepRow(float* acc, std::uint64_t* mask, int words, int width, std::uint8_t* cov, Painter& p) {
+  float s = 0;
+  int x = 0;           // first pixel not handed out yet
+  int maskStart = -1;  // start of the pending per-pixel run
+  for (int w = 0; w < words; ++w) {
+    std::uint64_t bits = mask[w];
+    if (!bits) continue;
+    mask[w] = 0;
+    do {
+      const int i = w * 64 + std::countr_zero(bits);
+      bits &= bits - 1;
+      if (i >= width) {  // margin cells: cleared, never painted
+        acc[i] = 0;
+        continue;
+      }
+      if (i > x) {
+        const int c = Cov::Of(s);
+        if (maskStart >= 0 && i - x <= kShortGap) {
+          std::memset(cov + x, c, static_cast<std::size_t>(i - x));
+        } else {
+          if (maskStart >= 0) p.Mask(maskStart, x - maskStart, cov);
+          maskStart = -1;
+          if (c) p.Const(x, i - x, c);
+        }
+      }
+      s += acc[i];
+      acc[i] = 0;
+      cov[i] = static_cast<std::uint8_t>(Cov::Of(s));
+      if (maskStart < 0) maskStart = i;
+      x = i + 1;
+    } while (bits);
+  }
+  if (maskStart >= 0) p.Mask(maskStart, x - maskStart, cov);
+  if (x < width) {
+    const int c = Cov::Of(s);
+    if (c) p.Const(x, width - x, c);
+  }
+}
+
+// Paints through the coverage runs of one row at a time.
+struct SolidPainter {
+  std::uint32_t color;
+  bool opaque;
+  std::uint32_t* row = nullptr;  // first pixel of the box on this row
+
+  void Const(int x, int len, int c) {
+    std::uint32_t* d = row + x;
+    if (c == 255 && opaque) {
+      std::fill_n(d, len, color);
+      return;
+    }
+    const std::uint32_t src = c == 255 ? color : paint::Mul(color, static_cast<std::uint32_t>(c));
+    if (!src) return;
+    const std::uint32_t ia = 255 - (src >> 24);
+    for (int i = 0; i < len; ++i) d[i] = src + paint::Mul(d[i], ia);
+  }
+  void Mask(int x, int len, const std::uint8_t* cov) {
+    std::uint32_t* d = row + x;
+    cov += x;
+    for (int i = 0; i < len; ++i) {
+      const std::uint32_t c = cov[i];
+      if (!c) continue;
+      if (c == 255 && opaque) {
+        d[i] = color;
+      } else {
+        const std::uint32_t src = paint::Mul(color, c);
+        d[i] = src + paint::Mul(d[i], 255 - (src >> 24));
+      }
+    }
+  }
+};
+
+struct GradientPainter {
+  const paint::Gradient& gradient;
+  std::uint32_t* colors;
+  std::uint32_t* row = nullptr;
+  int devX0 = 0, devY = 0;
+
+  void Const(int x, int len, int c) {
+    gradient.Shade(colors, devX0 + x, devY, len);
+    paint::BlendConst(row + x, colors, len, static_cast<std::uint32_t>(c));
+  }
+  void Mask(int x, int len, const std::uint8_t* cov) {
+    gradient.Shade(colors, devX0 + x, devY, len);
+    paint::BlendMask(row + x, colors, len, cov + x);
+  }
+};
+
+struct Box {
+  int x0, y0, width, height;
+};
+
+template <class Cov, class Painter>
+void Rasterize(Canvas& canvas, Scratch& s, const Box& box, bool antialias, Painter& painter) {
+  const int stride = box.width + 2;
+  const int words = (stride + 63) / 64;
+  const int bandRows = std::clamp(kBandCells / stride, 1, box.height);
+  const std::size_t accSize = static_cast<std::size_t>(bandRows) * stride;
+  const std::size_t maskSize = static_cast<std::size_t>(bandRows) * words;
+  if (s.acc.size() < accSize) s.acc.resize(accSize, 0.0f);
+  if (s.mask.size() < maskSize) s.mask.resize(maskSize, 0);
+  if (s.cov.size() < static_cast<std::size_t>(stride)) s.cov.resize(stride);
+  if (s.colors.size() < static_cast<std::size_t>(stride)) s.colors.resize(stride);
+  if constexpr (requires { painter.colors; }) painter.colors = s.colors.data();
+
+  Band band{s.acc.data(), s.mask.data(), stride, words, box.width, 0, 0};
+  for (int row0 = 0; row0 < box.height; row0 += bandRows) {
+    band.row0 = row0;
+    band.rows = std::min(bandRows, box.height - row0);
+    if (antialias) {
+      for (const Seg& seg : s.segs) band.AddAntialiased(seg);
+    } else {
+      for (const Seg& seg : s.segs) band.AddAliased(seg);
+    }
+    for (int r = 0; r < band.rows; ++r) {
+      const int devY = box.y0 + row0 + r;
+      painter.row = canvas.Row(devY) + box.x0;
+      if constexpr (requires { painter.devY; }) {
+        painter.devY = devY;
+        painter.devX0 = box.x0;
+      }
+      SweepRow<Cov>(band.acc + r * stride, band.mask + r * words, words, box.width, s.cov.data(), painter);
+    }
+  }
+}
+
+template <class Painter>
+void RasterizeRule(Canvas& canvas, Scratch& s, const Box& box, FillRule rule, bool antialias, Painter& painter) {
+  if (antialias) {
+    if (rule == FillRule::EvenOdd)
+      Rasterize<EvenOddAA>(canvas, s, box, true, painter);
+    else
+      Rasterize<NonZeroAA>(canvas, s, box, true, painter);
+  } else {
+    if (rule == FillRule::EvenOdd)
+      Rasterize<EvenOddAliased>(canvas, s, box, false, painter);
+    else
+      Rasterize<NonZeroAliased>(canvas, s, box, false, painter);
+  }
+}
+
+}  // namespace
+
+Canvas::Canvas(std::uint32_t* pixels, int width, int height, int strideInPixels)
+    : pixels_(pixels), width_(width), height_(height), stride_(strideInPixels) {
+  if (!pixels || width <= 0 || height <= 0 || strideInPixels < width) {
+    width_ = height_ = 0;
+    stride_ = 0;
+  }
+}
+
+void Canvas::Clear(Rgba color) {
+  const std::uint32_t c = paint::Premultiply(color);
+  for (int y = 0; y < height_; ++y) std::fill_n(Row(y), width_, c);
+}
+
+void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool antialias) {
+  if (width_ <= 0 || height_ <= 0) return;
+
+  // Settle the paint first: a fill that can show nothing stops here.
+  paint::Gradient gradient;
+  std::uint32_t solid = 0;
+  bool isSolid = true;
+  if (paintSpec.kind == Paint::Kind::Solid) {
+    solid = paint::Premultiply(paintSpec.color);
+  } else {
+    switch (gradient.Build(paintSpec)) {
+      case paint::Gradient::Status::Nothing:
+        return;
+      case paint::Gradient::Status::Flat:
+        solid = gradient.flatColor;
+        break;
+      case paint::Gradient::Status::Shaded:
+        isSolid = false;
+        break;
+    }
+  }
+  if (isSolid && solid == 0) return;
+
+  Scratch& s = GetScratch();
+  s.segs.clear();
+  EdgeSink sink{static_cast<double>(width_), static_cast<double>(height_), Path::kTolerance, s.segs};
+  detail::WalkPath(path, sink);
+  if (s.segs.empty()) return;
+  if (sink.droppedRight) sink.maxX = static_cast<float>(width_);
+
+  const int x0 = std::clamp(static_cast<int>(std::floor(sink.minX)), 0, width_);
+  const int x1 = std::clamp(static_cast<int>(std::ceil(sink.maxX)), 0, width_);
+  const int y0 = std::clamp(static_cast<int>(std::floor(sink.minY)), 0, height_);
+  const int y1 = std::clamp(static_cast<int>(std::ceil(sink.maxY)), 0, height_);
+  if (x0 >= x1 || y0 >= y1) return;
+  const Box box{x0, y0, x1 - x0, y1 - y0};
+  for (Seg& seg : s.segs) {
+    seg.x0 -= static_cast<float>(x0);
+    seg.x1 -= static_cast<float>(x0);
+    seg.y0 -= static_cast<float>(y0);
+    seg.y1 -= static_cast<float>(y0);
+  }
+
+  if (isSolid) {
+    SolidPainter painter{solid, (solid >> 24) == 255};
+    RasterizeRule(*this, s, box, rule, antialias, painter);
+  } else {
+    GradientPainter painter{gradient, nullptr};
+    RasterizeRule(*this, s, box, rule, antialias, painter);
+  }
+}
+
+void Canvas::StrokePath(const Path& path, const Stroke& stroke, const Paint& paint, bool antialias) {
+  if (width_ <= 0 || height_ <= 0) return;
+  // The outline buffer is reused; Fill does not touch it.
+  Path& outline = GetScratch().outline;
+  outline.Clear();
+  detail::StrokeOutline(path, stroke, static_cast<float>(width_), static_cast<float>(height_), outline);
+  if (!outline.Empty()) Fill(outline, paint, FillRule::NonZero, antialias);
+}
+
+}  // namespace swf::raster

@@ -1,0 +1,194 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "swf/raster/RasterPaint.h"
+
+namespace swf::raster::paint {
+
+namespace {
+
+struct LinearLight {
+  float toLinear[256];
+  std::uint8_t toSrgb[4096];
+  LinearLight() {
+    for (int i = 0; i < 256; ++i) {
+      const double c = i / 255.0;
+      toLinear[i] = static_cast<float>(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    for (int i = 0; i < 4096; ++i) {
+      const double l = i / 4095.0;
+      const double c = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+      toSrgb[i] = static_cast<std::uint8_t>(std::clamp(c * 255.0 + 0.5, 0.0, 255.0));
+    }
+  }
+};
+
+const LinearLight& Light() {
+  static const LinearLight table;
+  return table;
+}
+
+std::uint8_t Lerp8(std::uint8_t a, std::uint8_t b, float f) {
+  return static_cast<std::uint8_t>(static_cast<float>(a) + (static_cast<float>(b) - a) * f + 0.5f);
+}
+
+Rgba Mix(Rgba a, Rgba b, float f, Interpolation how) {
+  Rgba out;
+  out.a = Lerp8(a.a, b.a, f);
+  if (how == Interpolation::LinearRgb) {
+    const LinearLight& t = Light();
+    auto ch = [&](std::uint8_t x, std::uint8_t y) {
+      const float l = t.toLinear[x] + (t.toLinear[y] - t.toLinear[x]) * f;
+      return t.toSrgb[static_cast<int>(std::clamp(l, 0.0f, 1.0f) * 4095.0f + 0.5f)];
+    };
+    out.r = ch(a.r, b.r);
+    out.g = ch(a.g, b.g);
+    out.b = ch(a.b, b.b);
+  } else {
+    out.r = Lerp8(a.r, b.r, f);
+    out.g = Lerp8(a.g, b.g, f);
+    out.b = Lerp8(a.b, b.b, f);
+  }
+  return out;
+}
+
+// Position s = t * 255 along the gradient (rounded) to a table index.
+template <Spread S>
+inline int Index(std::int64_t n) {
+  if constexpr (S == Spread::Pad) {
+    return static_cast<int>(std::clamp<std::int64_t>(n, 0, 255));
+  } else if constexpr (S == Spread::Repeat) {
+    const int m = static_cast<int>(n % 255);
+    return m < 0 ? m + 255 : m;
+  } else {
+    int m = static_cast<int>(n % 510);
+    if (m < 0) m += 510;
+    return m > 255 ? 510 - m : m;
+  }
+}
+
+// Radial positions are never negative; keep them in int range.
+inline std::int64_t RoundPositive(float s) { return static_cast<std::int64_t>(std::min(s, 1e9f) + 0.5f); }
+
+template <Spread S>
+void ShadeLinear(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, double s0, double ds) {
+  // 16.16 fixed point: exact steps, no float rounding per pixel.
+  s0 = std::clamp(s0, -1e12, 1e12);
+  ds = std::clamp(ds, -1e7, 1e7);
+  std::int64_t s = static_cast<std::int64_t>(s0 * 65536.0) + 32768;
+  const std::int64_t step = static_cast<std::int64_t>(ds * 65536.0);
+  for (int i = 0; i < len; ++i, s += step) out[i] = lut[Index<S>(s >> 16)];
+}
+
+template <Spread S>
+void ShadeRadial(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, float u, float du, float v,
+                 float dv) {
+  for (int i = 0; i < len; ++i) {
+    const float x = u + du * static_cast<float>(i), y = v + dv * static_cast<float>(i);
+    // NaN (from absurd matrices) fails the comparison inside and pads to the end.
+    const float r = std::sqrt(x * x + y * y) * 255.0f;
+    out[i] = lut[Index<S>(RoundPositive(r >= 0 ? r : 1e9f))];
+  }
+}
+
+// Focal: t is how far the pixel lies from the focal point F towards the
+// circle, along the ray from F through it.
+template <Spread S>
+void ShadeFocal(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, float u, float du, float v,
+                float dv, float f) {
+  const float c = f * f - 1;  // below zero: F lies inside the circle
+  const float invNegC = -1.0f / c;
+  for (int i = 0; i < len; ++i) {
+    const float dx = u + du * static_cast<float>(i) - f, dy = v + dv * static_cast<float>(i);
+    const float a = dx * dx + dy * dy, b = f * dx;
+    const float t = (b + std::sqrt(b * b - a * c)) * invNegC * 255.0f;
+    out[i] = lut[Index<S>(RoundPositive(t >= 0 ? t : 1e9f))];
+  }
+}
+
+template <Spread S>
+void ShadeKind(Paint::Kind kind, const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, double u,
+               double du, double v, double dv, float focal) {
+  switch (kind) {
+    case Paint::Kind::Linear:
+      ShadeLinear<S>(lut, out, len, (u + 1) * 127.5, du * 127.5);
+      break;
+    case Paint::Kind::Radial:
+      ShadeRadial<S>(lut, out, len, static_cast<float>(u), static_cast<float>(du), static_cast<float>(v),
+                     static_cast<float>(dv));
+      break;
+    default:
+      ShadeFocal<S>(lut, out, len, static_cast<float>(u), static_cast<float>(du), static_cast<float>(v),
+                    static_cast<float>(dv), focal);
+      break;
+  }
+}
+
+}  // namespace
+
+Gradient::Status Gradient::Build(const Paint& paint) {
+  const auto& stops = paint.stops;
+  if (stops.empty()) return Status::Nothing;
+  for (int k = 0; k < 256; ++k) {
+    Rgba c = stops.back().color;
+    if (k <= stops.front().ratio) {
+      c = stops.front().color;
+    } else {
+      for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+        const int r0 = stops[i].ratio, r1 = stops[i + 1].ratio;
+        if (k >= r0 && k <= r1) {
+          c = r1 > r0 ? Mix(stops[i].color, stops[i + 1].color, static_cast<float>(k - r0) / (r1 - r0),
+                            paint.interpolation)
+                      : stops[i + 1].color;
+          break;
+        }
+      }
+    }
+    lut[k] = Premultiply(c);
+  }
+  if (std::all_of(lut.begin(), lut.end(), [](std::uint32_t c) { return c == 0; })) return Status::Nothing;
+
+  // Device = M * (16384 * (u, v)) + t; invert that.
+  const Affine& m = paint.gradientToDevice;
+  const double A = 16384.0 * m.a, B = 16384.0 * m.b, C = 16384.0 * m.c, D = 16384.0 * m.d;
+  const double tx = m.tx, ty = m.ty;
+  const double det = A * D - B * C;
+  ux_ = D / det;
+  uy_ = -C / det;
+  u0_ = (C * ty - D * tx) / det;
+  vx_ = -B / det;
+  vy_ = A / det;
+  v0_ = (B * tx - A * ty) / det;
+  const bool finite = std::isfinite(ux_) && std::isfinite(uy_) && std::isfinite(u0_) && std::isfinite(vx_) &&
+                      std::isfinite(vy_) && std::isfinite(v0_);
+  // The gradient square covers less than about 1e-9 square pixels, or the
+  // matrix holds NaN: no direction to shade along.
+  if (!(std::fabs(det) > 1e-9) || !finite) {
+    flatColor = Premultiply(stops.back().color);
+    return flatColor ? Status::Flat : Status::Nothing;
+  }
+  kind_ = paint.kind == Paint::Kind::Solid ? Paint::Kind::Linear : paint.kind;
+  spread_ = paint.spread;
+  // On the circle itself the focal ray formula degenerates.
+  focal_ = std::isfinite(paint.focal) ? std::clamp(paint.focal, -0.998f, 0.998f) : 0.0f;
+  return Status::Shaded;
+}
+
+void Gradient::Shade(std::uint32_t* out, int x, int y, int len) const {
+  const double px = x + 0.5, py = y + 0.5;
+  const double u = ux_ * px + uy_ * py + u0_, v = vx_ * px + vy_ * py + v0_;
+  switch (spread_) {
+    case Spread::Pad:
+      ShadeKind<Spread::Pad>(kind_, lut, out, len, u, ux_, v, vx_, focal_);
+      break;
+    case Spread::Reflect:
+      ShadeKind<Spread::Reflect>(kind_, lut, out, len, u, ux_, v, vx_, focal_);
+      break;
+    case Spread::Repeat:
+      ShadeKind<Spread::Repeat>(kind_, lut, out, len, u, ux_, v, vx_, focal_);
+      break;
+  }
+}
+
+}  // namespace swf::raster::paint

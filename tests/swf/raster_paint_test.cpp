@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "raster_support.h"
+
+namespace {
+
+using namespace raster_test;
+
+constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+
+// Gradient square spread over device x0..x1 (and the same scale in y about yc).
+Affine Span(float x0, float x1, float yc = 0) {
+  const float s = (x1 - x0) / 32768;
+  return {s, 0, 0, s, (x0 + x1) / 2, yc};
+}
+
+Paint Gradient(Paint::Kind kind, Affine m, std::vector<GradientStop> stops, Spread spread = Spread::Pad) {
+  Paint p;
+  p.kind = kind;
+  p.gradientToDevice = m;
+  p.stops = std::move(stops);
+  p.spread = spread;
+  return p;
+}
+
+// Paints the whole canvas.
+Image Painted(int w, int h, const Paint& paint, std::uint32_t background = 0) {
+  Image img(w, h, background);
+  img.canvas.Fill(Rect(0, 0, static_cast<float>(w), static_cast<float>(h)), paint, FillRule::NonZero, true);
+  return img;
+}
+
+testing::AssertionResult Near(std::uint32_t got, std::uint32_t want, int tol) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int a = static_cast<int>((got >> shift) & 255), b = static_cast<int>((want >> shift) & 255);
+    if (std::abs(a - b) > tol)
+      return testing::AssertionFailure() << std::hex << "got 0x" << got << ", want 0x" << want;
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST(RasterPaint, SourceOverPremultiplied) {
+  struct Case {
+    const char* name;
+    Rgba color;
+    std::uint32_t background;
+    float coverage;  // of the pixel, by the fill's width
+    std::uint32_t want;
+  };
+  const Case cases[] = {
+      {"opaque replaces", {10, 20, 30, 255}, 0xFFFFFFFF, 1, 0xFF0A141E},
+      {"half alpha on clear", {255, 0, 0, 128}, 0, 1, 0x80800000},
+      {"half alpha on white", {255, 0, 0, 128}, 0xFFFFFFFF, 1, 0xFFFF7F7F},
+      {"half alpha, half covered", {255, 0, 0, 128}, 0, 0.5f, 0x40400000},
+      {"opaque, quarter covered, on blue", {255, 255, 255, 255}, kBlue, 0.25f, 0xFF4040FF},
+      {"transparent leaves it", {255, 255, 255, 0}, 0x11223344, 1, 0x11223344},
+  };
+  for (const Case& c : cases) {
+    Image img(4, 1, c.background);
+    img.canvas.Fill(Rect(1, 0, 1 + c.coverage, 1), SolidPaint(c.color), FillRule::NonZero, true);
+    EXPECT_EQ(img.At(1, 0), c.want) << c.name;
+    EXPECT_EQ(img.At(2, 0), c.background) << c.name;
+  }
+}
+
+TEST(RasterPaint, ClearPremultiplies) {
+  Image img(3, 2);
+  img.canvas.Clear({255, 128, 0, 128});
+  for (std::uint32_t p : img.pixels) EXPECT_EQ(p, 0x80804000u);
+}
+
+TEST(RasterPaint, LinearPadEndsAndStops) {
+  // Pixel x sits at ratio (x + 0.5 - 10) / 2 along a gradient from x = 10 to 520.
+  const Paint p = Gradient(Paint::Kind::Linear, Span(10, 520), {{0, {255, 0, 0, 255}}, {128, {0, 255, 0, 255}}, {255, {0, 0, 255, 255}}});
+  const Image img = Painted(540, 2, p);
+  EXPECT_EQ(img.At(0, 0), kRed);     // padded before the start
+  EXPECT_EQ(img.At(10, 1), kRed);
+  EXPECT_EQ(img.At(266, 0), kGreen);  // ratio 128.25
+  EXPECT_TRUE(Near(img.At(138, 0), 0xFF808000, 1));  // halfway to the middle stop
+  EXPECT_EQ(img.At(520, 0), kBlue);
+  EXPECT_EQ(img.At(539, 1), kBlue);  // padded after the end
+}
+
+TEST(RasterPaint, FifteenStopsAllShow) {
+  std::vector<GradientStop> stops;
+  for (int i = 0; i < 15; ++i)
+    stops.push_back({static_cast<std::uint8_t>(18 * i), {static_cast<std::uint8_t>(17 * i), static_cast<std::uint8_t>(255 - 17 * i), static_cast<std::uint8_t>(i % 2 ? 255 : 0), 255}});
+  const Image img = Painted(512, 1, Gradient(Paint::Kind::Linear, Span(0, 510), stops));
+  for (int i = 0; i < 15; ++i) {
+    const Rgba c = stops[i].color;
+    const std::uint32_t want = 0xFF000000u | (c.r << 16) | (c.g << 8) | c.b;
+    EXPECT_EQ(img.At(2 * 18 * i, 0), want) << "stop " << i;  // ratio 18i + 0.25
+  }
+}
+
+TEST(RasterPaint, SpreadModes) {
+  // One gradient period is 102 pixels; pixel x sits at ratio 2.5x + 1.25.
+  const std::vector<GradientStop> stops = {{0, {255, 0, 0, 255}}, {90, {30, 200, 10, 255}}, {255, {0, 0, 255, 255}}};
+  const Image pad = Painted(320, 1, Gradient(Paint::Kind::Linear, Span(0, 102), stops, Spread::Pad));
+  const Image repeat = Painted(320, 1, Gradient(Paint::Kind::Linear, Span(0, 102), stops, Spread::Repeat));
+  const Image reflect = Painted(320, 1, Gradient(Paint::Kind::Linear, Span(0, 102), stops, Spread::Reflect));
+  for (int x = 0; x < 102; ++x) {
+    EXPECT_EQ(repeat.At(x, 0), pad.At(x, 0)) << x;
+    EXPECT_EQ(reflect.At(x, 0), pad.At(x, 0)) << x;
+    EXPECT_EQ(pad.At(x + 102, 0), kBlue) << x;
+    EXPECT_EQ(repeat.At(x + 102, 0), pad.At(x, 0)) << x;
+    EXPECT_EQ(reflect.At(x + 102, 0), pad.At(101 - x, 0)) << x;  // mirrored
+    EXPECT_EQ(reflect.At(x + 204, 0), pad.At(x, 0)) << x;
+  }
+  EXPECT_NE(pad.At(30, 0), pad.At(70, 0));
+}
+
+TEST(RasterPaint, RadialAndFocal) {
+  // Circle of radius 20 about (32.5, 32.5), the centre of pixel (32, 32).
+  const Affine m = {20.0f / 16384, 0, 0, 20.0f / 16384, 32.5f, 32.5f};
+  const std::vector<GradientStop> stops = {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}};
+  const Image radial = Painted(64, 64, Gradient(Paint::Kind::Radial, m, stops));
+  EXPECT_EQ(radial.At(32, 32), kRed);
+  EXPECT_TRUE(Near(radial.At(42, 32), 0xFF7F0080, 1));  // r = 0.5
+  EXPECT_TRUE(Near(radial.At(32, 22), 0xFF7F0080, 1));
+  EXPECT_EQ(radial.At(60, 32), kBlue);
+  EXPECT_EQ(radial.At(0, 0), kBlue);
+
+  Paint focal = Gradient(Paint::Kind::Focal, m, stops);
+  EXPECT_EQ(Painted(64, 64, focal).pixels, radial.pixels);  // focal point at the centre
+  focal.focal = 0.5f;  // at (42.5, 32.5)
+  const Image f = Painted(64, 64, focal);
+  EXPECT_EQ(f.At(42, 32), kRed);
+  EXPECT_EQ(f.At(10, 32), kBlue);
+  // (33.5, 32.5) lies 9 of the 30 pixels from the focal point to the circle.
+  EXPECT_TRUE(Near(f.At(33, 32), 0xFFB3004C, 1));
+}
+
+TEST(RasterPaint, InterpolationSpaces) {
+  const std::vector<GradientStop> stops = {{0, {255, 0, 0, 255}}, {255, {0, 255, 0, 255}}};
+  Paint p = Gradient(Paint::Kind::Linear, Span(0, 510), stops);
+  // Pixel 255 takes table entry 128.
+  EXPECT_TRUE(Near(Painted(512, 1, p).At(255, 0), 0xFF7F8000, 1));
+  p.interpolation = Interpolation::LinearRgb;
+  const double f = 128.0 / 255;
+  auto srgb = [](double l) { return static_cast<std::uint32_t>(std::lround(255 * (1.055 * std::pow(l, 1 / 2.4) - 0.055))); };
+  EXPECT_TRUE(Near(Painted(512, 1, p).At(255, 0), 0xFF000000 | srgb(1 - f) << 16 | srgb(f) << 8, 1));
+}
+
+TEST(RasterPaint, DegenerateGradients) {
+  const std::vector<GradientStop> stops = {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    Paint paint;
+    std::uint32_t want;  // 0: any opaque colour
+  };
+  const Case cases[] = {
+      {"collapsed matrix", Gradient(Paint::Kind::Linear, {0, 0, 0, 0, 5, 5}, stops), kBlue},
+      {"line matrix", Gradient(Paint::Kind::Radial, {1, 1, 1, 1, 5, 5}, stops), kBlue},
+      {"NaN matrix", Gradient(Paint::Kind::Focal, {nan, 0, 0, 1, 0, 0}, stops), kBlue},
+      {"no stops", Gradient(Paint::Kind::Linear, Span(0, 8), {}), 0x12345678},
+      {"one stop", Gradient(Paint::Kind::Radial, Span(0, 8), {{40, {0, 255, 0, 255}}}), kGreen},
+      {"huge scale", Gradient(Paint::Kind::Focal, {1e30f, 0, 0, 1e30f, 0, 0}, stops), kRed},
+      {"tiny repeat", Gradient(Paint::Kind::Linear, Span(0, 1e-3f), stops, Spread::Reflect), 0},
+  };
+  for (const Case& c : cases) {
+    const Image img = Painted(8, 8, c.paint, 0x12345678);
+    if (c.want) {
+      EXPECT_EQ(img.At(3, 3), c.want) << c.name;
+    } else {
+      for (std::uint32_t px : img.pixels) EXPECT_EQ(px >> 24, 255u) << c.name;
+    }
+  }
+}
+
+}  // namespace
