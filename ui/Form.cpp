@@ -29,9 +29,10 @@ void Form::SetWindowState(WindowState s) {
 void Form::Show() {
   bool wasVisible = Visible();
   if (App().GetBackend()) Handle();
+  // OnShow runs before the window appears, and so before it is activated.
+  if (!wasVisible && OnShow) App().Guard(OnShow);
   SetVisible(true);
   BringToFront();
-  if (!wasVisible && OnShow) App().Guard(OnShow);
   // Headless, showing is activating; a backend reports activation itself.
   if (!App().GetBackend() && !active_) DoActivate();
 }

@@ -238,6 +238,27 @@ TEST_F(FullScreen, RefusedPasswordResumesThenF12AddressOpensAfterAllowedEnd) {
   EXPECT_EQ(fake.shellOpens[0].second, static_cast<int>(platform::ShowCommand::Maximized));
 }
 
+TEST_F(FullScreen, MovieFromItsLocationComesBackAfterARefusedEnding) {
+  fake.DeleteFile(kFolder + "Movie.swf");
+  fake.PutFile(kFolder + "Data.dat", DataText({{28, "http://movies.example/ocean.swf"}}, false));
+  UsePassword(false);
+  auto& f = Start();
+  EXPECT_EQ(f.ShockwaveFlash1.Movie(), "http://movies.example/ocean.swf");
+  Send(m::KeyDown, 'A');
+  EXPECT_FALSE(Ending(f));
+  EXPECT_EQ(f.ShockwaveFlash1.Movie(), "http://movies.example/ocean.swf");
+  EXPECT_FALSE(f.Timer1.Enabled());
+}
+
+TEST_F(FullScreen, NoMovieAndSourceFileLeavesTheScreenBlack) {
+  fake.DeleteFile(kFolder + "Movie.swf");
+  fake.PutFile(kFolder + "Data.dat", DataText({}, false));
+  auto& f = Start();
+  EXPECT_FALSE(f.ShockwaveFlash1.Visible());
+  EXPECT_EQ(f.ShockwaveFlash1.Movie(), "");
+  EXPECT_FALSE(f.ClosePending());
+}
+
 TEST_F(FullScreen, CheckPasswordAllowsOnEveryFailure) {
   Data();
   auto& f = Start();
