@@ -270,10 +270,7 @@ void TfrmFullScreen::WatchInput(ui::Message& msg, bool&) {
   const bool moveOrClick = msg.message == m::MouseMove || msg.message == m::LButtonDown;
 
   if (keyDown && msg.wParam == ui::vk::Escape) {
-    Timer2.SetEnabled(false);
-    UnloadMovie();
-    Pump();
-    AskToEnd();
+    AttemptEnd();
     return;
   }
   if (PathPresent) {
@@ -292,36 +289,31 @@ void TfrmFullScreen::WatchInput(ui::Message& msg, bool&) {
   }
   if (InputBusy) return;
   if (msg.message == m::MouseMove && !InteractiveMovie && PointerMoved(msg.ptX, msg.ptY)) {
-    InputBusy = true;
     EndedByF12 = false;
-    Timer2.SetEnabled(false);
-    UnloadMovie();
-    Pump();
-    if (!AskToEnd()) InputBusy = false;
-    return;
-  }
-  if (keyDown && msg.wParam == ui::vk::F12) {
-    InputBusy = true;
+    AttemptEndHoldingInput(true);
+  } else if (keyDown && msg.wParam == ui::vk::F12) {
     EndedByF12 = true;
-    Timer2.SetEnabled(false);
-    UnloadMovie();
-    Pump();
-    if (!AskToEnd()) InputBusy = false;
-    return;
+    AttemptEndHoldingInput(true);
+  } else if (press && !InteractiveMovie) {
+    AttemptEndHoldingInput(false);
+  } else if (keyDown && !InteractiveMovie) {
+    AttemptEnd();
   }
-  if (press && !InteractiveMovie) {
-    InputBusy = true;
-    UnloadMovie();
-    Pump();
-    if (!AskToEnd()) InputBusy = false;
-    return;
-  }
-  if (keyDown && !InteractiveMovie) {
-    Timer2.SetEnabled(false);
-    UnloadMovie();
-    Pump();
-    AskToEnd();
-  }
+}
+
+void TfrmFullScreen::AttemptEnd() {
+  Timer2.SetEnabled(false);
+  UnloadMovie();
+  Pump();
+  AskToEnd();
+}
+
+void TfrmFullScreen::AttemptEndHoldingInput(bool stopPath) {
+  InputBusy = true;
+  if (stopPath) Timer2.SetEnabled(false);
+  UnloadMovie();
+  Pump();
+  if (!AskToEnd()) InputBusy = false;
 }
 
 void TfrmFullScreen::CloseTimerTimer() { Close(); }
@@ -345,10 +337,7 @@ void TfrmFullScreen::FormDestroy() {
 void TfrmFullScreen::ShockwaveFlash1FSCommand(const std::string& command, const std::string& args) {
   const std::string cmd = common::UpperAZ(command);
   if (cmd == "CLOSE" && common::UpperAZ(args) == "TRUE") {
-    Timer2.SetEnabled(false);
-    UnloadMovie();
-    Pump();
-    AskToEnd();
+    AttemptEnd();
   } else if (cmd == "WEBLINK") {
     Timer2.SetEnabled(false);
     UnloadMovie();

@@ -49,6 +49,10 @@ class TfrmFullScreen : public ui::Form {
 
  private:
   void StartClose();
+  // An attempt to end: the path stops, the movie goes, the password is asked.
+  void AttemptEnd();
+  // The same while further input is held back; the path timer may keep running.
+  void AttemptEndHoldingInput(bool stopPath);
   void Pump() { ui::App().ProcessMessages(); }
   void ShowTaskbar(bool show);
   bool showBanner_ = false;
