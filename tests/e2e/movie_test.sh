@@ -11,13 +11,8 @@ e2e_start
 
 movies=$E2E_DIR/movies
 mkdir -p "$movies"
-"$E2E_NATIVE_BIN/make_test_movie" "$movies" || { echo "make_test_movie failed"; exit 1; }
-
-# Keeps a screenshot when E2E_SHOTS names a folder (for a look by eye).
-shot() {
-  e2e_screenshot "$E2E_DIR/$1.png"
-  [ -n "${E2E_SHOTS:-}" ] && cp "$E2E_DIR/$1.png" "$E2E_SHOTS/$1.png"
-}
+"$E2E_NATIVE_BIN/e2e_movies" move "$movies/move.swf" || { echo "e2e_movies failed"; exit 1; }
+printf 'This is a text file, not a movie.\n' >"$movies/bad.swf"
 
 # check_pixels NAME x,y=r,g,b ...
 check_pixels() {
@@ -70,7 +65,7 @@ else
   e2e_fail "the movie's last frame sent no command: $(cat "$out" 2>/dev/null)"
 fi
 sleep 1
-shot show-all
+e2e_screenshot "$E2E_DIR/movie-show-all.png"
 check_pixels "show all: the box at its last place, blue around it" \
   460,320=$red 362,242=$red 557,397=$red 140,120=$blue 10,10=$blue 630,470=$blue 460,235=$blue
 # A click gives the movie the keyboard; the form still sees Esc first.
@@ -82,7 +77,7 @@ out=$E2E_DIR/no-scale.txt
 run_host "$out" "$(e2e_winpath "$movies/move.swf")" "$(e2e_winpath "$out")" 3 0x00FF00
 e2e_wait_for 20 grep -q '^arrived' "$out" || e2e_fail "no scale: no command from the last frame"
 sleep 1
-shot no-scale
+e2e_screenshot "$E2E_DIR/movie-no-scale.png"
 check_pixels "no scale with a background colour" \
   390,280=$red 341,241=$red 438,318=$red 460,360=$green 10,10=$green 320,200=$green
 close_host "no scale"
@@ -93,7 +88,7 @@ run_host "$out" "$(e2e_winpath "$movies/bad.swf")" "$(e2e_winpath "$out")" 0 0x0
 grep -q '^#error|.' "$out" && e2e_pass "a file that is no movie: $(head -1 "$out" | tr -d '\r')" ||
   e2e_fail "bad movie: $(cat "$out" 2>/dev/null)"
 sleep 1
-shot bad
+e2e_screenshot "$E2E_DIR/movie-bad.png"
 check_pixels "no movie leaves the background" 320,240=$green 10,10=$green 630,470=$green
 kill -0 "$HOST_PID" 2>/dev/null && e2e_pass "the host runs on without a movie" || e2e_fail "host ended"
 close_host "no movie"

@@ -3,6 +3,9 @@
 //   e2e_movies demo OUT.swf
 //   e2e_movies plain RRGGBB OUT.swf
 //   e2e_movies fscommand COMMAND ARGS FRAME OUT.swf   (sends at FRAME, then stops)
+//   e2e_movies move OUT.swf   320 x 240 on blue, 12 fps: a red 100 x 80 box
+//       starts at (20, 20) and sends "started|1"; frame 6 moves it to
+//       (180, 120), sends "arrived|frame 6" and stops.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +57,20 @@ std::vector<std::uint8_t> FsCommand(const std::string& command, const std::strin
   a.GetURL("FSCommand:" + command, args).Stop();
   m.DoAction(a);
   m.ShowFrame();
+  return m.Bytes();
+}
+
+std::vector<std::uint8_t> Move() {
+  MovieWriter m(6, 320, 240, 12);
+  m.Background({0, 0, 255, 255});
+  ShapeBuilder box;
+  box.Rectangle(0, 0, 100 * kTwips, 80 * kTwips, box.AddSolidFill({255, 0, 0, 255}));
+  m.DefineShape(box.Build(1));
+  m.PlaceNew(1, 1, Translate(20 * kTwips, 20 * kTwips)).DoAction(Actions().GetURL("FSCommand:started", "1")).ShowFrame();
+  for (int f = 2; f <= 5; ++f) m.ShowFrame();
+  m.Move(1, Translate(180 * kTwips, 120 * kTwips))
+      .DoAction(Actions().GetURL("FSCommand:arrived", "frame 6").Stop())
+      .ShowFrame();
   return m.Bytes();
 }
 
@@ -121,8 +138,9 @@ int Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
 int main(int argc, char** argv) {
   std::string what = argc > 1 ? argv[1] : "";
   if (what == "demo" && argc == 3) return Write(argv[2], Demo());
+  if (what == "move" && argc == 3) return Write(argv[2], Move());
   if (what == "plain" && argc == 4) return Write(argv[3], Plain(Hex(argv[2])));
   if (what == "fscommand" && argc == 6) return Write(argv[5], FsCommand(argv[2], argv[3], std::atoi(argv[4])));
-  std::cerr << "usage: e2e_movies demo OUT | plain RRGGBB OUT | fscommand COMMAND ARGS FRAME OUT\n";
+  std::cerr << "usage: e2e_movies demo OUT | plain RRGGBB OUT | fscommand COMMAND ARGS FRAME OUT | move OUT\n";
   return 2;
 }

@@ -1,0 +1,263 @@
+#include "ui/win32/Win32MoviePeer.h"
+
+#include "platform/win32/WinApi.h"
+
+#include <cstdint>
+#include <exception>
+
+#include "platform/win32/Win32Handles.h"
+#include "ui/Form.h"
+#include "ui/MovieControl.h"
+
+namespace ui::win32 {
+
+using platform::win32::FromHwnd;
+
+namespace {
+
+constexpr char kClassName[] = "TMovieControl";
+
+ShiftState KeyShift() {
+  ShiftState s = 0;
+  if (::GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+  if (::GetKeyState(VK_MENU) < 0) s |= ssAlt;
+  if (::GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+  return s;
+}
+
+// A memory DC holding a top-down 32-bit DIB section the movie draws into.
+class FrameBuffer {
+ public:
+  FrameBuffer() = default;
+  ~FrameBuffer() { Reset(); }
+  FrameBuffer(const FrameBuffer&) = delete;
+  FrameBuffer& operator=(const FrameBuffer&) = delete;
+
+  // Makes the buffer width x height; false when the system refuses.
+  bool Ensure(HDC like, int width, int height) {
+    if (bitmap_ && width == width_ && height == height_) return true;
+    Reset();
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;  // top-down rows, as the canvas lays them out
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    bitmap_ = ::CreateDIBSection(like, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap_ || !bits) {
+      Reset();
+      return false;
+    }
+    dc_ = ::CreateCompatibleDC(like);
+    if (!dc_) {
+      Reset();
+      return false;
+    }
+    old_ = ::SelectObject(dc_, bitmap_);
+    bits_ = static_cast<std::uint32_t*>(bits);
+    width_ = width;
+    height_ = height;
+    return true;
+  }
+  std::uint32_t* Bits() const { return bits_; }
+  HDC Dc() const { return dc_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  void Reset() {
+    if (dc_) {
+      if (old_) ::SelectObject(dc_, old_);
+      ::DeleteDC(dc_);
+    }
+    if (bitmap_) ::DeleteObject(bitmap_);
+    dc_ = nullptr;
+    old_ = nullptr;
+    bitmap_ = nullptr;
+    bits_ = nullptr;
+    width_ = height_ = 0;
+  }
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  std::uint32_t* bits_ = nullptr;
+  int width_ = 0, height_ = 0;
+};
+
+// BeginPaint/EndPaint as a pair.
+class PaintScope {
+ public:
+  explicit PaintScope(HWND h) : h_(h) { dc_ = ::BeginPaint(h_, &ps_); }
+  ~PaintScope() { ::EndPaint(h_, &ps_); }
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+  HDC Dc() const { return dc_; }
+
+ private:
+  HWND h_;
+  PAINTSTRUCT ps_{};
+  HDC dc_ = nullptr;
+};
+
+LRESULT CALLBACK MovieProc(HWND h, UINT m, WPARAM w, LPARAM l);
+
+void RegisterOnce() {
+  static bool done = false;
+  if (done) return;
+  WNDCLASSA wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = MovieProc;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = kClassName;
+  ::RegisterClassA(&wc);
+  done = true;
+}
+
+class Win32MoviePeer : public ControlPeer {
+ public:
+  Win32MoviePeer(MovieControl& c, HWND parent) : control_(c) {
+    RegisterOnce();
+    const Rect& b = c.Bounds();
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (c.Visible() ? WS_VISIBLE : 0);
+    hwnd_ = ::CreateWindowExA(0, kClassName, "", style, b.left, b.top, b.width, b.height, parent, nullptr,
+                              ::GetModuleHandleA(nullptr), nullptr);
+    ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (!c.Enabled()) ::EnableWindow(hwnd_, FALSE);
+  }
+  ~Win32MoviePeer() override {
+    if (hwnd_) {
+      ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+      ::DestroyWindow(hwnd_);
+    }
+  }
+
+  WindowHandle Handle() const override { return FromHwnd(hwnd_); }
+
+  void Changed(Prop p) override {
+    switch (p) {
+      case Prop::Bounds: {
+        const Rect& b = control_.Bounds();
+        ::SetWindowPos(hwnd_, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+      }
+      case Prop::Visible:
+        ::ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
+        break;
+      case Prop::Enabled:
+        ::EnableWindow(hwnd_, control_.Enabled());
+        break;
+      case Prop::Invalidate:
+        // The whole picture is redrawn from the buffer: no erase.
+        ::InvalidateRect(hwnd_, nullptr, FALSE);
+        break;
+      case Prop::BringToFront:
+        ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        break;
+      case Prop::Focus:
+        ::SetFocus(hwnd_);
+        break;
+      default:
+        break;
+    }
+  }
+
+  LRESULT Dispatch(UINT m, WPARAM w, LPARAM l) {
+    switch (m) {
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT:
+        Paint();
+        return 0;
+      case WM_MOUSEMOVE:
+        control_.MouseMove(X(l), Y(l));
+        return 0;
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+        ::SetFocus(hwnd_);
+        control_.MouseDown(X(l), Y(l));
+        return 0;
+      case WM_LBUTTONUP:
+        control_.MouseUp(X(l), Y(l));
+        return 0;
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN: {
+        // The form sees keys first when it asks to, as for any other control.
+        int key = static_cast<int>(w);
+        Form* form = control_.OwnerForm();
+        if (form && form->KeyPreview) {
+          form->KeyDown(key, KeyShift());
+          if (key == 0) return 0;
+        }
+        if (m == WM_KEYDOWN) control_.KeyDown(key);
+        break;
+      }
+      case WM_KEYUP:
+      case WM_SYSKEYUP: {
+        Form* form = control_.OwnerForm();
+        if (form && form->KeyPreview) {
+          int key = static_cast<int>(w);
+          form->KeyUp(key, KeyShift());
+          if (key == 0) return 0;
+        }
+        break;
+      }
+      case WM_CHAR: {
+        Form* form = control_.OwnerForm();
+        if (form && form->KeyPreview) {
+          char ch = static_cast<char>(w);
+          form->KeyPress(ch);
+          if (ch == 0) return 0;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    return ::DefWindowProcA(hwnd_, m, w, l);
+  }
+
+ private:
+  static int X(LPARAM l) { return static_cast<short>(LOWORD(l)); }
+  static int Y(LPARAM l) { return static_cast<short>(HIWORD(l)); }
+
+  void Paint() {
+    PaintScope paint(hwnd_);
+    RECT r;
+    ::GetClientRect(hwnd_, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0 || !paint.Dc()) return;
+    bool fresh = buffer_.Width() != w || buffer_.Height() != h;
+    if (!buffer_.Ensure(paint.Dc(), w, h)) return;
+    // Drawn again only when the picture changed; otherwise the last one is copied.
+    if (fresh || control_.NeedsRender()) {
+      ::GdiFlush();
+      try {
+        control_.Render(buffer_.Bits(), w, h, w);
+      } catch (const std::exception&) {
+        // Nothing to show beyond what the buffer holds; a paint must not fail.
+      }
+    }
+    ::BitBlt(paint.Dc(), 0, 0, w, h, buffer_.Dc(), 0, 0, SRCCOPY);
+  }
+
+  MovieControl& control_;
+  HWND hwnd_ = nullptr;
+  FrameBuffer buffer_;
+};
+
+LRESULT CALLBACK MovieProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  auto* peer = reinterpret_cast<Win32MoviePeer*>(::GetWindowLongPtrA(h, GWLP_USERDATA));
+  if (!peer) return ::DefWindowProcA(h, m, w, l);
+  return peer->Dispatch(m, w, l);
+}
+
+}  // namespace
+
+std::unique_ptr<ControlPeer> CreateMoviePeer(MovieControl& control, HWND parent) {
+  return std::make_unique<Win32MoviePeer>(control, parent);
+}
+
+}  // namespace ui::win32
