@@ -68,7 +68,7 @@ if start; then
   t0=$(date +%s.%N)
   xdotool mousemove 540 440
   if ended 10; then
-    e2e_pass "a 17-pixel move ends it ($(printf '%.1f' "$(echo "$(date +%s.%N) - $t0" | bc)") s)"
+    e2e_pass "a 17-pixel move ends it ($(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }') s)"
   else e2e_fail "a long move did not end it"; stop; fi
   e2e_wait_for 5 e2e_has_window Shell_TrayWnd && e2e_pass "the taskbar is back after the end" ||
     e2e_fail "taskbar still hidden"

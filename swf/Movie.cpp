@@ -1,0 +1,275 @@
+#include "swf/Movie.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "swf/Error.h"
+#include "swf/Reader.h"
+
+namespace swf {
+
+std::string ToLower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::optional<int> Timeline::FindLabel(const std::string& name) const {
+  auto it = labels.find(ToLower(name));
+  if (it == labels.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::uint8_t> Decompress(std::span<const std::uint8_t> file, std::size_t maxSize) {
+  if (file.size() < 8) throw Error("Not a Flash movie: the file is too short");
+  char sig = static_cast<char>(file[0]);
+  if (file[1] != 'W' || file[2] != 'S' || (sig != 'F' && sig != 'C' && sig != 'Z'))
+    throw Error("Not a Flash movie: unknown signature");
+  if (sig == 'Z') throw UnsupportedError("LZMA-compressed movies (ZWS) are not supported");
+  std::uint32_t length = file[4] | (file[5] << 8) | (file[6] << 16) |
+                         (static_cast<std::uint32_t>(file[7]) << 24);
+  if (length > maxSize) throw Error("Movie is too large");
+  if (sig == 'F') {
+    // The stored length may disagree with the real one; trust the data we have.
+    std::size_t n = std::min<std::size_t>(file.size(), maxSize);
+    return std::vector<std::uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  std::vector<std::uint8_t> out(file.begin(), file.begin() + 8);
+  out[0] = 'F';
+  std::size_t want = std::max<std::size_t>(length, 8);
+  out.resize(want);
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) throw Error("Cannot start decompression");
+  zs.next_in = const_cast<Bytef*>(file.data() + 8);
+  zs.avail_in = static_cast<uInt>(file.size() - 8);
+  std::size_t produced = 8;
+  int rc = Z_OK;
+  while (produced < want) {
+    zs.next_out = out.data() + produced;
+    zs.avail_out = static_cast<uInt>(want - produced);
+    rc = inflate(&zs, Z_NO_FLUSH);
+    produced = want - zs.avail_out;
+    if (rc != Z_OK) break;
+  }
+  inflateEnd(&zs);
+  if (produced <= 8 && rc != Z_STREAM_END) throw Error("Compressed movie data is damaged");
+  out.resize(produced);  // a short stream leaves a truncated movie; the tag reader decides
+  return out;
+}
+
+Header ReadHeader(Reader& r) {
+  Header h;
+  h.signature = static_cast<char>(r.U8());
+  r.Skip(2);
+  h.version = r.U8();
+  h.fileLength = r.U32();
+  h.frameSize = ReadRect(r);
+  std::uint8_t frac = r.U8();
+  std::uint8_t whole = r.U8();
+  h.frameRate = whole + frac / 256.0;
+  h.frameCount = r.U16();
+  return h;
+}
+
+namespace {
+
+struct TagHeader {
+  std::uint16_t code = 0;
+  std::uint32_t length = 0;
+};
+
+// Returns false when the data ends inside a tag header or body.
+bool NextTag(Reader& r, TagHeader& t) {
+  if (r.Remaining() < 2) return false;
+  std::uint16_t v = r.U16();
+  t.code = v >> 6;
+  t.length = v & 0x3F;
+  if (t.length == 0x3F) {
+    if (r.Remaining() < 4) return false;
+    t.length = r.U32();
+  }
+  return t.length <= r.Remaining();
+}
+
+bool DefinesCharacter(std::uint16_t code) {
+  switch (code) {
+    case 6: case 7: case 10: case 11: case 14: case 20: case 21: case 33: case 34:
+    case 35: case 36: case 37: case 46: case 48: case 60: case 75: case 84: case 90:
+      return true;
+    default:
+      return false;
+  }
+}
+
+class Parser {
+ public:
+  explicit Parser(Movie& m) : movie_(m) {}
+
+  // Reads tags into the timeline until End or the end of data.
+  // Returns false when the data was cut short.
+  bool ParseTimeline(Reader& r, Timeline& tl, bool root) {
+    Frame frame;
+    bool frameHasTags = false;
+    TagHeader t;
+    for (;;) {
+      if (r.AtEnd()) break;
+      if (!NextTag(r, t)) return Finish(tl, frame, frameHasTags, false);
+      Reader body = r.Sub(t.length);
+      if (t.code == tag::End) break;
+      if (tl.frames.size() >= kMaxFrames) break;
+      switch (t.code) {
+        case tag::ShowFrame:
+          tl.frames.push_back(std::move(frame));
+          frame = Frame{};
+          frameHasTags = false;
+          continue;
+        case tag::PlaceObject:
+        case tag::PlaceObject2:
+        case tag::PlaceObject3: {
+          int v = t.code == tag::PlaceObject ? 1 : t.code == tag::PlaceObject2 ? 2 : 3;
+          ControlTag c;
+          c.kind = ControlTag::Kind::Place;
+          if (!Try([&] { c.place = ReadPlaceObject(body, v); })) continue;
+          Add(frame, std::move(c), frameHasTags);
+          continue;
+        }
+        case tag::RemoveObject:
+        case tag::RemoveObject2: {
+          ControlTag c;
+          c.kind = ControlTag::Kind::Remove;
+          if (!Try([&] { c.remove = ReadRemoveObject(body, t.code == tag::RemoveObject ? 1 : 2); }))
+            continue;
+          Add(frame, std::move(c), frameHasTags);
+          continue;
+        }
+        case tag::DoAction: {
+          ControlTag c;
+          c.kind = ControlTag::Kind::Action;
+          c.actions.assign(body.Data(), body.Data() + body.Size());
+          Add(frame, std::move(c), frameHasTags);
+          continue;
+        }
+        case tag::FrameLabel: {
+          std::string label = body.String();
+          auto key = ToLower(label);
+          if (!tl.labels.count(key)) tl.labels[key] = static_cast<int>(tl.frames.size());
+          continue;
+        }
+        default:
+          break;
+      }
+      // Definitions and file-level tags belong to the main timeline only.
+      if (root) ParseDefinition(t.code, body, frame, frameHasTags);
+    }
+    return Finish(tl, frame, frameHasTags, true);
+  }
+
+ private:
+  template <class F>
+  bool Try(F&& f) {
+    try {
+      f();
+      return true;
+    } catch (const Error& e) {
+      movie_.warnings.push_back(e.what());
+      return false;
+    }
+  }
+
+  void Add(Frame& f, ControlTag&& c, bool& frameHasTags) {
+    if (++controlTags_ > kMaxControlTags) return;
+    f.tags.push_back(std::move(c));
+    frameHasTags = true;
+  }
+
+  static bool Finish(Timeline& tl, Frame& frame, bool frameHasTags, bool complete) {
+    // Tags after the last ShowFrame still show when the movie has no frame at all.
+    if (frameHasTags && tl.frames.empty()) tl.frames.push_back(std::move(frame));
+    return complete;
+  }
+
+  void ParseDefinition(std::uint16_t code, Reader& body, Frame& frame, bool& frameHasTags) {
+    switch (code) {
+      case tag::DoAbc:
+      case tag::DoAbc2:
+        throw UnsupportedError("ActionScript 3 movies are not supported");
+      case tag::FileAttributes:
+        if (!body.AtEnd()) movie_.as3Flag = body.U8() & 0x08;
+        return;
+      case tag::SetBackgroundColor:
+        Try([&] { movie_.background = ReadRgb(body); });
+        return;
+      case tag::DefineShape:
+      case tag::DefineShape2:
+      case tag::DefineShape3:
+      case tag::DefineShape4: {
+        int v = code == tag::DefineShape ? 1 : code == tag::DefineShape2 ? 2
+              : code == tag::DefineShape3 ? 3 : 4;
+        Try([&] {
+          auto s = std::make_shared<Shape>(ReadShape(body, v));
+          Character c;
+          c.kind = Character::Kind::Shape;
+          c.tagCode = code;
+          std::uint16_t id = s->id;
+          c.shape = std::move(s);
+          movie_.characters.emplace(id, std::move(c));
+        });
+        return;
+      }
+      case tag::DefineSprite: {
+        Try([&] {
+          auto sp = std::make_shared<Sprite>();
+          sp->id = body.U16();
+          sp->declaredFrames = body.U16();
+          ParseTimeline(body, sp->timeline, false);
+          Character c;
+          c.kind = Character::Kind::Sprite;
+          c.tagCode = code;
+          std::uint16_t id = sp->id;
+          c.sprite = std::move(sp);
+          movie_.characters.emplace(id, std::move(c));
+        });
+        return;
+      }
+      case tag::DoInitAction: {
+        Try([&] {
+          ControlTag c;
+          c.kind = ControlTag::Kind::InitAction;
+          c.spriteId = body.U16();
+          c.actions.assign(body.Data() + body.Pos(), body.Data() + body.Size());
+          Add(frame, std::move(c), frameHasTags);
+        });
+        return;
+      }
+      default:
+        if (DefinesCharacter(code) && body.Remaining() >= 2) {
+          Character c;
+          c.kind = Character::Kind::Other;
+          c.tagCode = code;
+          movie_.characters.emplace(body.U16(), std::move(c));
+        }
+        return;
+    }
+  }
+
+ private:
+  Movie& movie_;
+  std::size_t controlTags_ = 0;
+};
+
+}  // namespace
+
+Movie ParseMovie(std::span<const std::uint8_t> file) {
+  std::vector<std::uint8_t> data = Decompress(file);
+  Reader r(data.data(), data.size());
+  Movie m;
+  m.header = ReadHeader(r);
+  Parser p(m);
+  bool complete = p.ParseTimeline(r, m.timeline, true);
+  if (!complete && m.timeline.frames.empty()) throw Error("Movie data ends too early");
+  if (m.timeline.frames.empty()) m.timeline.frames.emplace_back();
+  return m;
+}
+
+}  // namespace swf

@@ -1,0 +1,99 @@
+#pragma once
+// A parsed movie: header, dictionary of definitions and the timelines of the
+// main movie and its sprites. Parsing only; playing lives in Player.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "swf/Types.h"
+
+namespace swf {
+
+constexpr std::size_t kMaxMovieSize = 64u << 20;  // uncompressed bytes
+constexpr std::size_t kMaxFrames = 16000;         // per timeline
+constexpr std::size_t kMaxControlTags = 1u << 20; // whole movie
+
+namespace tag {
+enum : std::uint16_t {
+  End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4, RemoveObject = 5,
+  SetBackgroundColor = 9, DoAction = 12, DefineShape2 = 22, PlaceObject2 = 26,
+  RemoveObject2 = 28, DefineShape3 = 32, DefineSprite = 39, FrameLabel = 43,
+  DoInitAction = 59, FileAttributes = 69, PlaceObject3 = 70, DoAbc = 72,
+  DoAbc2 = 82, DefineShape4 = 83,
+};
+}
+
+struct Header {
+  char signature = 'F';  // F plain, C zlib, Z lzma
+  std::uint8_t version = 0;
+  std::uint32_t fileLength = 0;
+  Rect frameSize;
+  double frameRate = 0;
+  std::uint16_t frameCount = 0;
+};
+
+struct ControlTag {
+  enum class Kind : std::uint8_t { Place, Remove, Action, InitAction };
+  Kind kind = Kind::Place;
+  PlaceObject place;
+  RemoveObject remove;
+  std::vector<std::uint8_t> actions;
+  std::uint16_t spriteId = 0;  // InitAction
+};
+
+struct Frame {
+  std::vector<ControlTag> tags;
+};
+
+struct Timeline {
+  std::vector<Frame> frames;
+  std::map<std::string, int> labels;  // lower-case label -> 0-based frame
+  int FrameCount() const { return static_cast<int>(frames.size()); }
+  std::optional<int> FindLabel(const std::string& name) const;  // case-insensitive
+};
+
+struct Sprite {
+  std::uint16_t id = 0;
+  std::uint16_t declaredFrames = 0;
+  Timeline timeline;
+};
+
+struct Character {
+  enum class Kind : std::uint8_t { Shape, Sprite, Other };
+  Kind kind = Kind::Other;
+  std::uint16_t tagCode = 0;
+  std::shared_ptr<const Shape> shape;
+  std::shared_ptr<const Sprite> sprite;
+};
+
+struct Movie {
+  Header header;
+  std::optional<Rgba> background;
+  bool as3Flag = false;  // FileAttributes says AS3 (played anyway when it has no code)
+  std::unordered_map<std::uint16_t, Character> characters;
+  Timeline timeline;
+  std::vector<std::string> warnings;  // definitions that could not be read
+
+  const Character* Find(std::uint16_t id) const {
+    auto it = characters.find(id);
+    return it == characters.end() ? nullptr : &it->second;
+  }
+};
+
+// Checks the signature and returns the whole file uncompressed (header
+// included). Throws Error / UnsupportedError.
+std::vector<std::uint8_t> Decompress(std::span<const std::uint8_t> file,
+                                     std::size_t maxSize = kMaxMovieSize);
+// Reads the header fields from uncompressed bytes; the reader is left at the first tag.
+class Reader;
+Header ReadHeader(Reader& r);
+Movie ParseMovie(std::span<const std::uint8_t> file);
+
+std::string ToLower(std::string s);
+
+}  // namespace swf

@@ -1,0 +1,221 @@
+#include "swf/Render.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace swf {
+
+namespace {
+
+constexpr std::size_t kMaxSegmentsPerFrame = 4u << 20;
+
+using Segment = ShapeGeometry::Segment;
+
+Segment Reversed(const Segment& s) { return {s.curve, s.x1, s.y1, s.cx, s.cy, s.x0, s.y0}; }
+
+// Device values far outside any canvas are pinned so they stay finite floats.
+float Pin(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<float>(std::clamp(v, -1e7, 1e7));
+}
+
+raster::Point Map(const Matrix& m, float x, float y) {
+  return {Pin(m.a * x + m.c * y + m.tx), Pin(m.b * x + m.d * y + m.ty)};
+}
+
+raster::Rgba ToRaster(Rgba c) { return {c.r, c.g, c.b, c.a}; }
+
+raster::Affine ToAffine(const Matrix& m) {
+  return {Pin(m.a), Pin(m.b), Pin(m.c), Pin(m.d), Pin(m.tx), Pin(m.ty)};
+}
+
+void AppendPath(raster::Path& path, const std::vector<Segment>& segs, const Matrix& m) {
+  bool have = false;
+  raster::Point last{};
+  for (const Segment& s : segs) {
+    raster::Point p0 = Map(m, s.x0, s.y0);
+    if (!have || p0.x != last.x || p0.y != last.y) path.MoveTo(p0);
+    raster::Point p1 = Map(m, s.x1, s.y1);
+    if (s.curve) path.QuadTo(Map(m, s.cx, s.cy), p1);
+    else path.LineTo(p1);
+    last = p1;
+    have = true;
+  }
+}
+
+// A paint for a fill style; false when the style cannot be drawn yet (bitmaps).
+bool MakePaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Paint& p) {
+  if (f.type == FillStyle::Solid) {
+    p.kind = raster::Paint::Kind::Solid;
+    p.color = ToRaster(cx.Apply(f.color));
+    return true;
+  }
+  if (!f.IsGradient() || f.gradient.records.empty()) return false;
+  p.kind = f.type == FillStyle::Linear ? raster::Paint::Kind::Linear
+           : f.type == FillStyle::Radial ? raster::Paint::Kind::Radial
+                                         : raster::Paint::Kind::Focal;
+  std::uint8_t prev = 0;
+  for (const GradientRecord& r : f.gradient.records) {
+    // Ratios must ascend; a smaller one is raised to its predecessor.
+    std::uint8_t ratio = std::max(r.ratio, prev);
+    prev = ratio;
+    p.stops.push_back({ratio, ToRaster(cx.Apply(r.color))});
+  }
+  p.gradientToDevice = ToAffine(m * f.matrix);
+  p.spread = f.gradient.spread == 1   ? raster::Spread::Reflect
+             : f.gradient.spread == 2 ? raster::Spread::Repeat
+                                      : raster::Spread::Pad;
+  p.interpolation = f.gradient.interpolation == 1 ? raster::Interpolation::LinearRgb
+                                                  : raster::Interpolation::Rgb;
+  p.focal = static_cast<float>(std::clamp(f.gradient.focal, -1.0, 1.0));
+  return true;
+}
+
+}  // namespace
+
+ShapeGeometry BuildGeometry(const Shape& shape) {
+  ShapeGeometry g;
+  const std::vector<FillStyle>* fills = &shape.fills;
+  const std::vector<LineStyle>* lines = &shape.lines;
+  auto newGroup = [&] {
+    ShapeGeometry::Group grp;
+    grp.fills.resize(fills->size());
+    for (std::size_t i = 0; i < fills->size(); ++i) grp.fills[i].style = &(*fills)[i];
+    grp.lines.resize(lines->size());
+    for (std::size_t i = 0; i < lines->size(); ++i) grp.lines[i].style = &(*lines)[i];
+    g.groups.push_back(std::move(grp));
+  };
+  newGroup();
+  std::uint32_t fill0 = 0, fill1 = 0, line = 0;
+  double x = 0, y = 0;
+  for (const ShapeRecord& r : shape.records) {
+    if (r.kind == ShapeRecord::Kind::StyleChange) {
+      if (r.hasNewStyles) {
+        fills = &r.newFills;
+        lines = &r.newLines;
+        newGroup();
+        fill0 = fill1 = line = 0;
+      }
+      if (r.hasMove) {
+        x = r.moveX;
+        y = r.moveY;
+      }
+      if (r.fill0) fill0 = *r.fill0;
+      if (r.fill1) fill1 = *r.fill1;
+      if (r.line) line = *r.line;
+      continue;
+    }
+    Segment s;
+    s.x0 = static_cast<float>(x);
+    s.y0 = static_cast<float>(y);
+    if (r.kind == ShapeRecord::Kind::Curved) {
+      s.curve = true;
+      s.cx = static_cast<float>(x + r.cdx);
+      s.cy = static_cast<float>(y + r.cdy);
+      x += r.cdx;
+      y += r.cdy;
+    }
+    x += r.dx;
+    y += r.dy;
+    s.x1 = static_cast<float>(x);
+    s.y1 = static_cast<float>(y);
+    auto& grp = g.groups.back();
+    if (fill1 >= 1 && fill1 <= grp.fills.size()) grp.fills[fill1 - 1].segments.push_back(s);
+    if (fill0 >= 1 && fill0 <= grp.fills.size()) grp.fills[fill0 - 1].segments.push_back(Reversed(s));
+    if (line >= 1 && line <= grp.lines.size()) grp.lines[line - 1].segments.push_back(s);
+  }
+  return g;
+}
+
+Matrix ViewportMatrix(const Rect& stage, int viewportW, int viewportH, int scaleMode) {
+  double w = (static_cast<double>(stage.xMax) - stage.xMin) / 20.0;
+  double h = (static_cast<double>(stage.yMax) - stage.yMin) / 20.0;
+  double sx = 1, sy = 1;
+  if (w > 0 && h > 0) {
+    double fx = viewportW / w, fy = viewportH / h;
+    switch (scaleMode) {
+      case 1: sx = sy = std::max(fx, fy); break;
+      case 2: sx = fx; sy = fy; break;
+      case 3: sx = sy = 1; break;
+      default: sx = sy = std::min(fx, fy); break;
+    }
+  }
+  Matrix m;
+  m.a = sx / 20;
+  m.d = sy / 20;
+  m.tx = (viewportW - w * sx) / 2 - stage.xMin * m.a;
+  m.ty = (viewportH - h * sy) / 2 - stage.yMin * m.d;
+  return m;
+}
+
+const ShapeGeometry& Renderer::Geometry(const Shape& shape) {
+  auto it = cache_.find(&shape);
+  if (it == cache_.end()) it = cache_.emplace(&shape, BuildGeometry(shape)).first;
+  return it->second;
+}
+
+void Renderer::Draw(const Stage& stage, raster::Canvas& canvas, const Matrix& toDevice, bool antialias) {
+  canvas_ = &canvas;
+  aa_ = antialias;
+  budget_ = kMaxSegmentsPerFrame;
+  const Clip& root = stage.Root();
+  const DisplayObject& holder = *root.holder;
+  if (holder.visible) DrawClip(root, toDevice * holder.matrix, holder.cxform);
+  canvas_ = nullptr;
+}
+
+void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
+  for (const auto& [depth, obj] : clip.displayList) {
+    // Masks are not applied yet: a mask shape itself is never drawn.
+    if (obj.clipDepth || !obj.visible || !obj.character) continue;
+    Matrix om = m * obj.matrix;
+    CxForm ocx = cx * obj.cxform;
+    if (obj.clip) DrawClip(*obj.clip, om, ocx);
+    else if (obj.character->kind == Character::Kind::Shape) DrawShape(*obj.character->shape, om, ocx);
+  }
+}
+
+void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) {
+  const ShapeGeometry& g = Geometry(shape);
+  double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+  // Fills are even-odd unless a DefineShape4 asks for the non-zero rule.
+  raster::FillRule rule = shape.version >= 4 && (shape.flags4 & 0x04) ? raster::FillRule::NonZero
+                                                                       : raster::FillRule::EvenOdd;
+  for (const auto& grp : g.groups) {
+    for (const auto& part : grp.fills) {
+      if (part.segments.empty() || part.segments.size() > budget_) continue;
+      budget_ -= part.segments.size();
+      raster::Paint paint;
+      if (!MakePaint(*part.style, m, cx, paint)) continue;
+      raster::Path path;
+      AppendPath(path, part.segments, m);
+      canvas_->Fill(path, paint, rule, aa_);
+    }
+    for (const auto& part : grp.lines) {
+      if (part.segments.empty() || part.segments.size() > budget_) continue;
+      budget_ -= part.segments.size();
+      const LineStyle& ls = *part.style;
+      raster::Paint paint;
+      if (ls.fill) {
+        if (!MakePaint(*ls.fill, m, cx, paint)) continue;
+      } else {
+        paint.color = ToRaster(cx.Apply(ls.color));
+      }
+      raster::Stroke st;
+      double widthScale = (ls.noHScale || ls.noVScale) ? 1.0 : scale * 20;
+      st.width = Pin(ls.width / 20.0 * widthScale);
+      auto cap = [](std::uint8_t c) {
+        return c == 1 ? raster::Cap::None : c == 2 ? raster::Cap::Square : raster::Cap::Round;
+      };
+      st.startCap = cap(ls.startCap);
+      st.endCap = cap(ls.endCap);
+      st.join = ls.join == 1 ? raster::Join::Bevel : ls.join == 2 ? raster::Join::Miter : raster::Join::Round;
+      st.miterLimit = static_cast<float>(std::max(1.0, ls.miterLimit));
+      raster::Path path;
+      AppendPath(path, part.segments, m);
+      canvas_->StrokePath(path, st, paint, aa_);
+    }
+  }
+}
+
+}  // namespace swf

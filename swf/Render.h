@@ -1,0 +1,60 @@
+#pragma once
+// Draws the display list through the rasterizer.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "swf/Stage.h"
+#include "swf/raster/Raster.h"
+
+namespace swf {
+
+// A shape's edges grouped by style, in twips, ready to be transformed.
+struct ShapeGeometry {
+  struct Segment {
+    bool curve = false;
+    float x0 = 0, y0 = 0, cx = 0, cy = 0, x1 = 0, y1 = 0;
+  };
+  struct FillPart {
+    const FillStyle* style = nullptr;
+    std::vector<Segment> segments;
+  };
+  struct LinePart {
+    const LineStyle* style = nullptr;
+    std::vector<Segment> segments;
+  };
+  // Style groups in drawing order; each draws its fills, then its lines.
+  struct Group {
+    std::vector<FillPart> fills;
+    std::vector<LinePart> lines;
+  };
+  std::vector<Group> groups;
+};
+
+// Fill i gets the edges whose fill1 is i as they are and those whose fill0
+// is i reversed, so every fill is bounded by consistently directed loops.
+// Overlapping loops of one fill cancel (even-odd) unless the shape asks for
+// the non-zero rule, as the reference player draws them.
+ShapeGeometry BuildGeometry(const Shape& shape);
+
+class Renderer {
+ public:
+  // toDevice maps stage twips to canvas pixels.
+  void Draw(const Stage& stage, raster::Canvas& canvas, const Matrix& toDevice, bool antialias);
+
+ private:
+  void DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx);
+  void DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx);
+  const ShapeGeometry& Geometry(const Shape& shape);
+
+  std::unordered_map<const Shape*, ShapeGeometry> cache_;
+  raster::Canvas* canvas_ = nullptr;
+  bool aa_ = true;
+  std::size_t budget_ = 0;  // segments left to draw this frame
+};
+
+// Stage-to-viewport transform for a scale mode (0 show all, 1 no border,
+// 2 exact fit, 3 no scale), in twips to pixels.
+Matrix ViewportMatrix(const Rect& stage, int viewportW, int viewportH, int scaleMode);
+
+}  // namespace swf

@@ -1,0 +1,335 @@
+#include "swf/Stage.h"
+
+#include <algorithm>
+
+namespace swf {
+
+Clip::Clip(Stage& s, const Timeline& t, Clip* p, int lvl)
+    : stage(s), timeline(t), parent(p), level(lvl), serial(s.Register(this)) {}
+
+Clip::~Clip() {
+  stage.objectCount_ -= displayList.size();
+  stage.Unregister(this);
+}
+
+std::uint64_t Stage::Register(Clip* c) {
+  std::uint64_t s = nextSerial_++;
+  clips_[s] = c;
+  return s;
+}
+
+void Stage::Unregister(Clip* c) { clips_.erase(c->serial); }
+
+Clip* Stage::FindClip(std::uint64_t serial) {
+  auto it = clips_.find(serial);
+  return it == clips_.end() ? nullptr : it->second;
+}
+
+Stage::Stage(std::shared_ptr<const Movie> movie, StageCallbacks callbacks)
+    : movie_(std::move(movie)), cb_(std::move(callbacks)) {
+  root_ = std::make_unique<Clip>(*this, movie_->timeline, nullptr, 0);
+  root_->holder = &rootHolder_;
+}
+
+Stage::~Stage() {
+  // Clips unregister themselves while the map is still alive.
+  root_.reset();
+}
+
+bool Stage::SpendWork(std::size_t n) {
+  work_ += n;
+  if (work_ > actionBudget_) {
+    budgetExceeded_ = true;
+    return false;
+  }
+  return true;
+}
+
+void Stage::Tick() {
+  work_ = 0;
+  budgetExceeded_ = false;
+  ++ticks_;
+  if (root_->currentFrame == 0) {
+    RunFrame(*root_, 1);
+  } else {
+    // Newest clips first, the order the player keeps its clips in.
+    std::vector<std::uint64_t> order;
+    order.reserve(clips_.size());
+    for (auto& [serial, c] : clips_) order.push_back(serial);
+    std::sort(order.rbegin(), order.rend());
+    for (std::uint64_t s : order) {
+      if (budgetExceeded_) break;
+      if (Clip* c = FindClip(s)) AdvanceClip(*c);
+    }
+  }
+  RunQueue();
+}
+
+void Stage::AdvanceClip(Clip& c) {
+  if (!c.playing) return;
+  int total = c.TotalFrames();
+  if (c.currentFrame == 0) {
+    RunFrame(c, 1);
+  } else if (c.currentFrame < total) {
+    RunFrame(c, c.currentFrame + 1);
+  } else if (total > 1) {
+    Goto(c, 1, true);
+  }
+}
+
+void Stage::RunFrame(Clip& c, int frame) {
+  if (frame < 1 || frame > c.TotalFrames()) return;
+  std::vector<std::uint64_t> created;
+  std::uint64_t self = c.serial;
+  for (const ControlTag& t : c.timeline.frames[frame - 1].tags) {
+    if (!SpendWork(1)) break;
+    if (t.kind == ControlTag::Kind::Place) ApplyPlace(c, t.place, frame, created);
+    else if (t.kind == ControlTag::Kind::Remove) ApplyRemove(c, t.remove);
+  }
+  if (!FindClip(self)) return;
+  c.currentFrame = frame;
+  QueueFrameActions(c, frame);
+  EnterNewClips(created);
+}
+
+void Stage::QueueFrameActions(Clip& c, int frame) {
+  const Frame& f = c.timeline.frames[frame - 1];
+  for (const ControlTag& t : f.tags)
+    if (t.kind == ControlTag::Kind::InitAction && !initRun_[t.spriteId]) {
+      initRun_[t.spriteId] = true;
+      queue_.push_back({root_->serial, &t.actions});
+    }
+  for (const ControlTag& t : f.tags)
+    if (t.kind == ControlTag::Kind::Action) queue_.push_back({c.serial, &t.actions});
+}
+
+void Stage::EnterNewClips(const std::vector<std::uint64_t>& created) {
+  for (std::uint64_t s : created) {
+    Clip* k = FindClip(s);
+    if (k && k->currentFrame == 0) RunFrame(*k, 1);
+  }
+}
+
+void Stage::Instantiate(Clip& c, DisplayObject& obj, std::uint16_t id,
+                        std::vector<std::uint64_t>& created) {
+  obj.characterId = id;
+  obj.character = movie_->Find(id);
+  obj.clip.reset();
+  if (obj.character && obj.character->kind == Character::Kind::Sprite &&
+      c.level < kMaxNesting) {
+    obj.clip = std::make_unique<Clip>(*this, obj.character->sprite->timeline, &c, c.level + 1);
+    obj.clip->holder = &obj;
+    created.push_back(obj.clip->serial);
+  }
+}
+
+static void ApplyFields(DisplayObject& obj, const PlaceObject& p) {
+  if (p.matrix) obj.matrix = *p.matrix;
+  if (p.cxform) obj.cxform = *p.cxform;
+  if (p.ratio) obj.ratio = *p.ratio;
+  if (p.name) obj.name = *p.name;
+  if (p.clipDepth) obj.clipDepth = *p.clipDepth;
+  if (p.visible) obj.visible = *p.visible != 0;
+}
+
+void Stage::ApplyPlace(Clip& c, const PlaceObject& p, int frame, std::vector<std::uint64_t>& created) {
+  auto it = c.displayList.find(p.depth);
+  bool hasChar = p.characterId.has_value();
+  if (p.version == 1 || !p.move || it == c.displayList.end()) {
+    if (!hasChar) return;
+    if (it != c.displayList.end()) {
+      c.displayList.erase(it);
+      --objectCount_;
+    } else if (objectCount_ >= kMaxObjects) {
+      return;
+    }
+    DisplayObject& obj = c.displayList[p.depth];
+    ++objectCount_;
+    obj.placeFrame = frame;
+    ApplyFields(obj, p);
+    Instantiate(c, obj, *p.characterId, created);
+  } else {
+    DisplayObject& obj = it->second;
+    if (hasChar && *p.characterId != obj.characterId) Instantiate(c, obj, *p.characterId, created);
+    ApplyFields(obj, p);
+  }
+  changed_ = true;
+}
+
+void Stage::ApplyRemove(Clip& c, const RemoveObject& r) {
+  auto it = c.displayList.find(r.depth);
+  if (it == c.displayList.end()) return;
+  if (r.characterId && *r.characterId != it->second.characterId) return;
+  c.displayList.erase(it);
+  --objectCount_;
+  changed_ = true;
+}
+
+struct Stage::Placement {
+  std::uint16_t id = 0;
+  Matrix matrix;
+  CxForm cxform;
+  std::uint16_t ratio = 0;
+  std::string name;
+  std::uint16_t clipDepth = 0;
+  bool fresh = false;    // needs a new instance
+  bool touched = false;  // changed by the replayed frames
+  int frame = 0;         // frame of the tag that created it
+};
+
+void Stage::Goto(Clip& c, int frame, bool play) {
+  int total = c.TotalFrames();
+  frame = std::clamp(frame, 1, std::max(total, 1));
+  if (frame == c.currentFrame || total == 0) {
+    SetPlaying(c, play);
+    return;
+  }
+  std::uint64_t self = c.serial;
+  bool rewind = frame < c.currentFrame;
+  std::map<int, Placement> v;
+  int from = 1;
+  if (!rewind) {
+    from = c.currentFrame + 1;
+    for (auto& [depth, o] : c.displayList)
+      v[depth] = {o.characterId, o.matrix, o.cxform, o.ratio, o.name, o.clipDepth, false, false, o.placeFrame};
+  }
+  // Replay the display-list tags without running intermediate actions or
+  // creating objects that would only live in skipped frames.
+  for (int f = from; f <= frame; ++f) {
+    const Frame& fr = c.timeline.frames[f - 1];
+    if (!SpendWork(fr.tags.size() + 1)) break;
+    for (const ControlTag& t : fr.tags) {
+      if (t.kind == ControlTag::Kind::Remove) {
+        auto it = v.find(t.remove.depth);
+        if (it != v.end() && (!t.remove.characterId || *t.remove.characterId == it->second.id))
+          v.erase(it);
+        continue;
+      }
+      if (t.kind != ControlTag::Kind::Place) continue;
+      const PlaceObject& p = t.place;
+      auto it = v.find(p.depth);
+      if (p.version == 1 || !p.move || it == v.end()) {
+        if (!p.characterId) continue;
+        Placement n;
+        n.id = *p.characterId;
+        n.fresh = !rewind;
+        n.frame = f;
+        it = v.insert_or_assign(p.depth, n).first;
+      } else if (p.characterId && *p.characterId != it->second.id) {
+        it->second.id = *p.characterId;
+        it->second.fresh = true;
+        it->second.frame = f;
+      }
+      Placement& pl = it->second;
+      pl.touched = true;
+      if (p.matrix) pl.matrix = *p.matrix;
+      if (p.cxform) pl.cxform = *p.cxform;
+      if (p.ratio) pl.ratio = *p.ratio;
+      if (p.name) pl.name = *p.name;
+      if (p.clipDepth) pl.clipDepth = *p.clipDepth;
+    }
+  }
+  // Reconcile: keep instances that survive, drop the others, create the new.
+  for (auto it = c.displayList.begin(); it != c.displayList.end();) {
+    if (!v.count(it->first)) {
+      it = c.displayList.erase(it);
+      --objectCount_;
+      changed_ = true;
+    } else {
+      ++it;
+    }
+  }
+  // Clips from skipped frames start before the target frame's script is
+  // queued, clips placed by the target frame itself after it.
+  std::vector<std::uint64_t> createdBefore, created;
+  for (auto& [depth, pl] : v) {
+    auto it = c.displayList.find(depth);
+    // On a rewind an object placed after the target frame is a different
+    // instance even when the same character returns at its depth.
+    bool keep = it != c.displayList.end() && it->second.characterId == pl.id && !pl.fresh &&
+                (!rewind || it->second.placeFrame <= frame);
+    if (keep && !pl.touched) continue;
+    if (!keep && it == c.displayList.end() && objectCount_ >= kMaxObjects) continue;
+    if (it == c.displayList.end()) ++objectCount_;
+    DisplayObject& obj = c.displayList[depth];
+    if (!keep) {
+      obj = DisplayObject{};
+      obj.placeFrame = pl.frame;
+      Instantiate(c, obj, pl.id, pl.frame < frame ? createdBefore : created);
+    }
+    obj.matrix = pl.matrix;
+    obj.cxform = pl.cxform;
+    obj.ratio = pl.ratio;
+    obj.name = pl.name;
+    obj.clipDepth = pl.clipDepth;
+    changed_ = true;
+  }
+  if (!FindClip(self)) return;
+  c.currentFrame = frame;
+  c.playing = play;
+  EnterNewClips(createdBefore);
+  if (!FindClip(self)) return;
+  QueueFrameActions(c, frame);
+  EnterNewClips(created);
+}
+
+void Stage::SetPlaying(Clip& c, bool play) { c.playing = play; }
+
+std::string Stage::TargetPath(const Clip& c) const {
+  if (!c.parent) return "_level0";
+  return TargetPath(*c.parent) + "." + c.Name();
+}
+
+static bool NameEquals(const std::string& a, const std::string& b, bool caseSensitive) {
+  return caseSensitive ? a == b : ToLower(a) == ToLower(b);
+}
+
+Clip* Stage::ResolveTarget(Clip* base, const std::string& path) {
+  if (!base) return nullptr;
+  if (path.empty()) return base;
+  bool caseSensitive = movie_->header.version >= 7;
+  Clip* c = base;
+  std::size_t i = 0;
+  if (path[0] == '/') {
+    c = root_.get();
+    i = 1;
+  }
+  while (i <= path.size() && c) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string piece = path.substr(i, j - i);
+    i = j + 1;
+    if (piece.empty()) continue;
+    if (piece == "..") {
+      c = c->parent;
+      continue;
+    }
+    std::size_t k = 0;
+    while (k <= piece.size() && c) {
+      std::size_t e = piece.find('.', k);
+      if (e == std::string::npos) e = piece.size();
+      std::string seg = piece.substr(k, e - k);
+      k = e + 1;
+      if (seg.empty()) continue;
+      std::string low = ToLower(seg);
+      if (low == "_parent") {
+        c = c->parent;
+      } else if (low == "_root" || low == "_level0") {
+        c = root_.get();
+      } else if (low == "this") {
+        // stays
+      } else {
+        Clip* found = nullptr;
+        for (auto& [d, o] : c->displayList)
+          if (o.clip && NameEquals(o.name, seg, caseSensitive)) {
+            found = o.clip.get();
+            break;
+          }
+        c = found;
+      }
+    }
+  }
+  return c;
+}
+
+}  // namespace swf

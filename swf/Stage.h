@@ -1,0 +1,136 @@
+#pragma once
+// The running movie: clips with their display lists and timelines, the
+// frame-action queue and the ActionScript 1/2 interpreter. No drawing here.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "swf/Movie.h"
+#include "swf/Value.h"
+
+namespace swf {
+
+class Stage;
+struct Clip;
+
+struct DisplayObject {
+  std::uint16_t characterId = 0;
+  const Character* character = nullptr;
+  Matrix matrix;
+  CxForm cxform;
+  std::uint16_t ratio = 0;
+  std::string name;
+  std::uint16_t clipDepth = 0;
+  bool visible = true;
+  int placeFrame = 0;          // timeline frame that created it
+  std::unique_ptr<Clip> clip;  // sprites only
+};
+
+struct Clip {
+  Clip(Stage& s, const Timeline& t, Clip* p, int level);
+  ~Clip();
+  Clip(const Clip&) = delete;
+  Clip& operator=(const Clip&) = delete;
+
+  Stage& stage;
+  const Timeline& timeline;
+  Clip* parent;
+  int level;                    // nesting depth, root is 0
+  std::uint64_t serial;         // creation order; newer clips run first
+  DisplayObject* holder = nullptr;  // the display object owning this clip (null for root)
+  int currentFrame = 0;         // 1-based; 0 before the first frame was entered
+  bool playing = true;
+  std::map<int, DisplayObject> displayList;  // by depth
+  std::map<std::string, avm1::Value> vars;
+
+  int TotalFrames() const { return timeline.FrameCount(); }
+  std::string Name() const { return holder ? holder->name : std::string(); }
+};
+
+struct StageCallbacks {
+  std::function<void(const std::string& cmd, const std::string& args)> fsCommand;
+  std::function<void(const std::string& text)> trace;
+  std::function<void(const std::string& url, const std::string& target)> getURL;
+};
+
+class Stage {
+ public:
+  static constexpr std::size_t kDefaultActionBudget = 200000;
+  static constexpr int kMaxNesting = 32;
+  static constexpr std::size_t kMaxObjects = 50000;
+  static constexpr std::size_t kMaxStack = 100000;
+
+  Stage(std::shared_ptr<const Movie> movie, StageCallbacks callbacks);
+  ~Stage();
+
+  // One frame tick: timelines advance, then queued frame actions run.
+  void Tick();
+  Clip& Root() { return *root_; }
+  const Clip& Root() const { return *root_; }
+  const Movie& GetMovie() const { return *movie_; }
+
+  // Timeline control, as the movie's scripts and the host use it.
+  void Goto(Clip& c, int frame, bool play);
+  void SetPlaying(Clip& c, bool play);
+
+  // Something visible changed since the flag was last cleared.
+  bool Changed() const { return changed_; }
+  void ClearChanged() { changed_ = false; }
+  void MarkChanged() { changed_ = true; }
+
+  void SetActionBudget(std::size_t n) { actionBudget_ = n; }
+  // True when the last tick stopped a script that ran over its budget.
+  bool BudgetExceeded() const { return budgetExceeded_; }
+  std::size_t ObjectCount() const { return objectCount_; }
+
+  // Clip lookup by target path ("/a/b", "_root.a", "a", "_level0.a", "..").
+  Clip* ResolveTarget(Clip* base, const std::string& path);
+  std::string TargetPath(const Clip& c) const;  // "_level0.a.b"
+
+ private:
+  friend struct Clip;
+  friend class Interpreter;
+  struct QueuedAction {
+    std::uint64_t clip;
+    const std::vector<std::uint8_t>* code;
+  };
+  struct Placement;
+
+  void RunFrame(Clip& c, int frame);
+  void AdvanceClip(Clip& c);
+  void ApplyPlace(Clip& c, const PlaceObject& p, int frame, std::vector<std::uint64_t>& created);
+  void ApplyRemove(Clip& c, const RemoveObject& r);
+  void Instantiate(Clip& c, DisplayObject& obj, std::uint16_t id, std::vector<std::uint64_t>& created);
+  void QueueFrameActions(Clip& c, int frame);
+  void EnterNewClips(const std::vector<std::uint64_t>& created);
+  void RunQueue();
+  bool SpendWork(std::size_t n);
+  Clip* FindClip(std::uint64_t serial);
+  std::uint64_t Register(Clip* c);
+  void Unregister(Clip* c);
+
+  std::shared_ptr<const Movie> movie_;
+  StageCallbacks cb_;
+  DisplayObject rootHolder_;  // the main movie's own transform, set by scripts
+  std::unique_ptr<Clip> root_;
+  std::unordered_map<std::uint64_t, Clip*> clips_;
+  std::uint64_t nextSerial_ = 1;
+  std::deque<QueuedAction> queue_;
+  std::unordered_map<std::uint16_t, bool> initRun_;
+  bool changed_ = true;
+  std::size_t actionBudget_ = kDefaultActionBudget;
+  std::size_t work_ = 0;  // actions and tag applications this tick
+  bool budgetExceeded_ = false;
+  std::size_t objectCount_ = 0;
+  std::uint64_t ticks_ = 0;
+  std::uint32_t rng_ = 0x2545F491u;
+  avm1::Value registers_[4];
+  bool inQueue_ = false;
+};
+
+}  // namespace swf

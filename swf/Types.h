@@ -1,0 +1,137 @@
+#pragma once
+// Plain data read from a movie: one struct per record, no behaviour.
+// Coordinates are in twips (1/20 pixel) as stored in the file.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace swf {
+
+struct Rect {
+  std::int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+// x' = a*x + c*y + tx, y' = b*x + d*y + ty (a = scale x, b = rotate/skew 0,
+// c = rotate/skew 1, d = scale y). Scale and skew are 16.16 fixed in the file.
+struct Matrix {
+  double a = 1, b = 0, c = 0, d = 1;
+  double tx = 0, ty = 0;  // twips
+  bool operator==(const Matrix&) const = default;
+  Matrix operator*(const Matrix& m) const {  // this applied after m
+    return {a * m.a + c * m.b,      b * m.a + d * m.b,      a * m.c + c * m.d,
+            b * m.c + d * m.d,      a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
+  }
+};
+
+struct Rgba {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  bool operator==(const Rgba&) const = default;
+};
+
+// Colour transform: channel' = channel * mult / 256 + add.
+struct CxForm {
+  std::int16_t rMul = 256, gMul = 256, bMul = 256, aMul = 256;
+  std::int16_t rAdd = 0, gAdd = 0, bAdd = 0, aAdd = 0;
+  bool operator==(const CxForm&) const = default;
+  bool IsIdentity() const { return *this == CxForm{}; }
+  Rgba Apply(Rgba c) const;
+  CxForm operator*(const CxForm& inner) const;  // this applied after inner
+};
+
+struct GradientRecord {
+  std::uint8_t ratio = 0;
+  Rgba color;
+  bool operator==(const GradientRecord&) const = default;
+};
+
+struct Gradient {
+  std::uint8_t spread = 0;         // 0 pad, 1 reflect, 2 repeat
+  std::uint8_t interpolation = 0;  // 0 normal RGB, 1 linear RGB
+  std::vector<GradientRecord> records;
+  double focal = 0;                // focal gradients only, -1..1 (8.8 in the file)
+  bool operator==(const Gradient&) const = default;
+};
+
+struct FillStyle {
+  enum Type : std::uint8_t {
+    Solid = 0x00, Linear = 0x10, Radial = 0x12, Focal = 0x13,
+    RepeatingBitmap = 0x40, ClippedBitmap = 0x41, NonSmoothedRepeatingBitmap = 0x42,
+    NonSmoothedClippedBitmap = 0x43,
+  };
+  std::uint8_t type = Solid;
+  Rgba color;
+  Matrix matrix;  // gradient or bitmap matrix
+  Gradient gradient;
+  std::uint16_t bitmapId = 0;
+  bool IsGradient() const { return type == Linear || type == Radial || type == Focal; }
+  bool IsBitmap() const { return type >= RepeatingBitmap && type <= NonSmoothedClippedBitmap; }
+  bool operator==(const FillStyle&) const = default;
+};
+
+struct LineStyle {
+  std::uint16_t width = 0;  // twips
+  Rgba color;
+  // Extended (DefineShape4) fields.
+  std::uint8_t startCap = 0, endCap = 0;  // 0 round, 1 none, 2 square
+  std::uint8_t join = 0;                  // 0 round, 1 bevel, 2 miter
+  bool noHScale = false, noVScale = false, pixelHinting = false, noClose = false;
+  double miterLimit = 3;                  // 8.8 in the file
+  std::optional<FillStyle> fill;          // line painted with a fill style
+  bool operator==(const LineStyle&) const = default;
+};
+
+struct ShapeRecord {
+  enum class Kind : std::uint8_t { StyleChange, Straight, Curved };
+  Kind kind = Kind::Straight;
+  // StyleChange
+  bool hasMove = false;
+  std::int32_t moveX = 0, moveY = 0;
+  std::optional<std::uint32_t> fill0, fill1, line;
+  bool hasNewStyles = false;
+  std::vector<FillStyle> newFills;
+  std::vector<LineStyle> newLines;
+  // Straight: delta to end. Curved: control delta, then anchor delta.
+  std::int32_t dx = 0, dy = 0;
+  std::int32_t cdx = 0, cdy = 0;
+  bool operator==(const ShapeRecord&) const = default;
+};
+
+struct Shape {
+  std::uint16_t id = 0;
+  int version = 1;  // DefineShape 1..4
+  Rect bounds;
+  Rect edgeBounds;  // DefineShape4
+  std::uint8_t flags4 = 0;
+  std::vector<FillStyle> fills;
+  std::vector<LineStyle> lines;
+  std::vector<ShapeRecord> records;
+};
+
+struct PlaceObject {
+  int version = 2;  // PlaceObject 1, 2, 3
+  std::uint16_t depth = 0;
+  bool move = false;
+  std::optional<std::uint16_t> characterId;
+  std::optional<Matrix> matrix;
+  std::optional<CxForm> cxform;
+  std::optional<std::uint16_t> ratio;
+  std::optional<std::string> name;
+  std::optional<std::uint16_t> clipDepth;
+  // PlaceObject3
+  std::optional<std::string> className;
+  std::optional<std::uint8_t> blendMode;
+  std::optional<std::uint8_t> cacheAsBitmap;
+  std::optional<std::uint8_t> visible;
+  std::optional<Rgba> backgroundColor;
+  bool hasFilters = false;  // filters are skipped, their presence kept
+  bool hasClipActions = false;
+};
+
+struct RemoveObject {
+  std::uint16_t depth = 0;
+  std::optional<std::uint16_t> characterId;  // RemoveObject 1
+};
+
+}  // namespace swf

@@ -1,0 +1,112 @@
+#include "swf/Value.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace swf::avm1 {
+
+std::string NumberToString(double d) {
+  if (std::isnan(d)) return "NaN";
+  if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+  if (d == 0) return "0";
+  if (d == std::trunc(d) && std::fabs(d) < 1e15) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", d);
+    return buf;
+  }
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.15g", d);
+  std::string s(buf);
+  auto e = s.find('e');
+  if (e == std::string::npos) return s;
+  // Exponent without zero padding, always signed.
+  std::string mant = s.substr(0, e);
+  int exp = std::atoi(s.c_str() + e + 1);
+  return mant + (exp < 0 ? "e-" : "e+") + std::to_string(exp < 0 ? -exp : exp);
+}
+
+static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+double StringToNumber(const std::string& s, int swfVersion) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  if (b == e) return swfVersion >= 5 ? std::nan("") : 0.0;
+  const char* p = s.data() + b;
+  const char* end = s.data() + e;
+  bool neg = false;
+  if (*p == '+' || *p == '-') {
+    neg = *p == '-';
+    ++p;
+  }
+  if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    std::uint64_t v = 0;
+    auto r = std::from_chars(p + 2, end, v, 16);
+    if (r.ec != std::errc() || r.ptr != end) return std::nan("");
+    double d = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+    return neg ? -d : d;
+  }
+  if (p == end || *p == '+' || *p == '-') return std::nan("");
+  double d = 0;
+  auto r = std::from_chars(p, end, d, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    return neg ? -HUGE_VAL : HUGE_VAL;
+  }
+  if (r.ec != std::errc() || r.ptr != end) return std::nan("");
+  // from_chars accepts "inf"/"nan" spellings the player does not.
+  if (!std::isfinite(d)) return std::nan("");
+  return neg ? -d : d;
+}
+
+double ToNumber(const Value& v, int swfVersion) {
+  switch (v.kind) {
+    case Value::Kind::Undefined:
+    case Value::Kind::Null: return swfVersion >= 7 ? std::nan("") : 0.0;
+    case Value::Kind::Bool: return v.b ? 1 : 0;
+    case Value::Kind::Number: return v.num;
+    case Value::Kind::String: return StringToNumber(v.str, swfVersion);
+    case Value::Kind::Clip: return std::nan("");
+  }
+  return 0;
+}
+
+std::string ToString(const Value& v, int swfVersion) {
+  switch (v.kind) {
+    case Value::Kind::Undefined: return swfVersion >= 7 ? "undefined" : "";
+    case Value::Kind::Null: return "null";
+    case Value::Kind::Bool: return v.b ? "true" : "false";
+    case Value::Kind::Number: return NumberToString(v.num);
+    case Value::Kind::String:
+    case Value::Kind::Clip: return v.str;
+  }
+  return "";
+}
+
+bool ToBool(const Value& v, int swfVersion) {
+  switch (v.kind) {
+    case Value::Kind::Undefined:
+    case Value::Kind::Null: return false;
+    case Value::Kind::Bool: return v.b;
+    case Value::Kind::Number: return v.num != 0 && !std::isnan(v.num);
+    case Value::Kind::String:
+      if (swfVersion >= 7) return !v.str.empty();
+      {
+        double d = StringToNumber(v.str, swfVersion);
+        return d != 0 && !std::isnan(d);
+      }
+    case Value::Kind::Clip: return true;
+  }
+  return false;
+}
+
+std::int32_t ToInt32(double d) {
+  if (!std::isfinite(d)) return 0;
+  double t = std::fmod(std::trunc(d), 4294967296.0);
+  if (t < 0) t += 4294967296.0;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(t));
+}
+
+}  // namespace swf::avm1

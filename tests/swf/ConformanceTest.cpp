@@ -1,0 +1,315 @@
+// Scores the engine against the reference corpus (Flash Player screenshots).
+// Fails only when the score drops below the committed baseline.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "TestImage.h"
+#include "swf/Player.h"
+
+namespace swf {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Check {
+  int tolerance = 0;
+  long maxOutliers = 0;
+};
+
+struct Comparison {
+  int trigger = 0;  // iteration number; 0 = after the last one
+  Check base;
+  std::vector<Check> checks;
+  bool knownFailure = false;
+};
+
+struct CaseSpec {
+  int frames = 1;
+  std::string quality = "high";
+  int viewportW = 0, viewportH = 0;
+  std::map<std::string, Comparison> comparisons;
+};
+
+std::string Trim(std::string s) {
+  auto b = s.find_first_not_of(" \t\r");
+  auto e = s.find_last_not_of(" \t\r");
+  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+// Splits a dotted key, honouring quoted parts: image_comparisons."output.01".trigger
+std::vector<std::string> KeyPath(const std::string& key) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false;
+  for (char c : key) {
+    if (c == '"') quoted = !quoted;
+    else if (c == '.' && !quoted) { out.push_back(Trim(cur)); cur.clear(); }
+    else cur += c;
+  }
+  out.push_back(Trim(cur));
+  return out;
+}
+
+std::string StripComment(const std::string& line) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == '#' && !quoted) return line.substr(0, i);
+  }
+  return line;
+}
+
+// Value of `name = ...` inside an inline table text.
+std::string InlineField(const std::string& table, const std::string& name) {
+  std::string body = table;
+  std::replace(body.begin(), body.end(), '{', ',');
+  std::replace(body.begin(), body.end(), '}', ',');
+  std::stringstream ss(body);
+  std::string part;
+  while (std::getline(ss, part, ',')) {
+    auto eq = part.find('=');
+    if (eq == std::string::npos) continue;
+    if (Trim(part.substr(0, eq)) == name) {
+      std::string v = Trim(part.substr(eq + 1));
+      if (v.size() >= 2 && v.front() == '"') v = v.substr(1, v.size() - 2);
+      return v;
+    }
+  }
+  return "";
+}
+
+// The small part of TOML the corpus settings use.
+CaseSpec ParseToml(const std::string& text) {
+  CaseSpec spec;
+  std::vector<std::string> table;
+  Check* currentCheck = nullptr;
+  std::stringstream in(text);
+  std::string raw, line;
+  while (std::getline(in, raw)) {
+    line += StripComment(raw);
+    // Inline tables may span lines: join until the braces balance.
+    if (std::count(line.begin(), line.end(), '{') > std::count(line.begin(), line.end(), '}')) continue;
+    std::string l = Trim(line);
+    line.clear();
+    if (l.empty()) continue;
+    if (l.rfind("[[", 0) == 0) {
+      table = KeyPath(l.substr(2, l.find("]]") - 2));
+      currentCheck = nullptr;
+      if (table.size() == 3 && table[0] == "image_comparisons" && table[2] == "checks") {
+        auto& c = spec.comparisons[table[1]];
+        c.checks.emplace_back();
+        currentCheck = &c.checks.back();
+      }
+      continue;
+    }
+    if (l[0] == '[') {
+      table = KeyPath(l.substr(1, l.find(']') - 1));
+      currentCheck = nullptr;
+      if (table.size() == 2 && table[0] == "image_comparisons") spec.comparisons[table[1]];
+      continue;
+    }
+    auto eq = l.find('=');
+    if (eq == std::string::npos) continue;
+    std::vector<std::string> key = table;
+    for (auto& k : KeyPath(l.substr(0, eq))) key.push_back(k);
+    std::string value = Trim(l.substr(eq + 1));
+    auto num = [&] { return std::atol(value.c_str()); };
+    if (key.size() == 1 && (key[0] == "num_frames" || key[0] == "num_ticks")) {
+      spec.frames = static_cast<int>(num());
+    } else if (key.size() == 3 && key[0] == "image_comparisons") {
+      Comparison& c = spec.comparisons[key[1]];
+      if (key[2] == "tolerance") c.base.tolerance = static_cast<int>(num());
+      else if (key[2] == "max_outliers") c.base.maxOutliers = num();
+      else if (key[2] == "trigger") c.trigger = value.find("last_frame") != std::string::npos ? 0 : static_cast<int>(num());
+      else if (key[2] == "known_failure") c.knownFailure = value == "true";
+    } else if (key.size() == 4 && key[2] == "checks" && currentCheck) {
+      if (key[3] == "tolerance") currentCheck->tolerance = static_cast<int>(num());
+      else if (key[3] == "max_outliers") currentCheck->maxOutliers = num();
+    } else if (key.size() == 2 && key[0] == "player_options" && key[1] == "with_renderer") {
+      std::string q = InlineField(value, "quality");
+      if (!q.empty()) spec.quality = q;
+    } else if (key.size() == 2 && key[0] == "player_options" && key[1] == "viewport_dimensions") {
+      spec.viewportW = std::atoi(InlineField(value, "width").c_str());
+      spec.viewportH = std::atoi(InlineField(value, "height").c_str());
+    }
+  }
+  return spec;
+}
+
+TEST(ConformanceToml, ReadsTheFieldsTheCorpusUses) {
+  CaseSpec s = ParseToml(R"(num_ticks = 10
+image_comparisons."output.01".trigger = 1
+[image_comparisons.output]
+tolerance = 3 # comment
+max_outliers = 20
+[[image_comparisons."output.01".checks]]
+tolerance = 20
+max_outliers = 5000
+[[image_comparisons."output.01".checks]]
+tolerance = 130
+[player_options]
+with_renderer = { optional = false,
+  quality = "low" }
+viewport_dimensions = { width = 200, height = 200, scale_factor = 1 }
+)");
+  EXPECT_EQ(s.frames, 10);
+  EXPECT_EQ(s.quality, "low");
+  EXPECT_EQ(s.viewportW, 200);
+  ASSERT_EQ(s.comparisons.size(), 2u);
+  EXPECT_EQ(s.comparisons["output"].base.tolerance, 3);
+  EXPECT_EQ(s.comparisons["output"].base.maxOutliers, 20);
+  EXPECT_EQ(s.comparisons["output"].trigger, 0);
+  const Comparison& c = s.comparisons["output.01"];
+  EXPECT_EQ(c.trigger, 1);
+  ASSERT_EQ(c.checks.size(), 2u);
+  EXPECT_EQ(c.checks[0].maxOutliers, 5000);
+  EXPECT_EQ(c.checks[1].tolerance, 130);
+}
+
+struct CaseResult {
+  bool pass = true;
+  std::string detail;
+};
+
+CaseResult RunCase(const fs::path& dir) {
+  CaseResult result;
+  std::ifstream t(dir / "test.toml");
+  CaseSpec spec = ParseToml(std::string(std::istreambuf_iterator<char>(t), {}));
+  std::ifstream f(dir / "test.swf", std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+
+  Player p;
+  p.SetQuality(spec.quality == "low" ? "Low" : "High");
+  bool quit = false;
+  std::vector<std::string> captures;
+  p.onFSCommand = [&](const std::string& cmd, const std::string& args) {
+    if (cmd == "quit") quit = true;
+    if (cmd == "captureImage") captures.push_back(args);
+  };
+  try {
+    p.Load(bytes);
+  } catch (const std::exception& e) {
+    return {false, std::string("load failed: ") + e.what()};
+  }
+  int w = spec.viewportW ? spec.viewportW : p.StageWidth();
+  int h = spec.viewportH ? spec.viewportH : p.StageHeight();
+
+  auto compare = [&](const std::string& name, const Comparison& c) {
+    test::Image expected = test::LoadPng((dir / (name + ".expected.png")).string());
+    test::Image actual = test::RenderImage(p, w, h);
+    std::vector<Check> checks = c.checks.empty() ? std::vector<Check>{c.base} : c.checks;
+    for (const Check& k : checks) {
+      test::Diff d = test::Compare(expected, actual, k.tolerance);
+      bool ok = d.sizeMatches && static_cast<long>(d.outliers) <= k.maxOutliers;
+      if (!ok) result.pass = false;
+      result.detail += " " + name + (ok ? ":ok" : ":FAIL") + "(outliers " + std::to_string(d.outliers) +
+                       "/" + std::to_string(k.maxOutliers) + " tol " + std::to_string(k.tolerance) +
+                       ", max diff " + std::to_string(d.maxDiff) + ")";
+    }
+  };
+  std::map<std::string, bool> done;
+  for (int i = 1; i <= spec.frames && !quit; ++i) {
+    captures.clear();
+    p.Advance();
+    for (const std::string& name : captures)
+      if (spec.comparisons.count(name) && !done[name]) {
+        compare(name, spec.comparisons[name]);
+        done[name] = true;
+      }
+    for (auto& [name, c] : spec.comparisons)
+      if (c.trigger == i && !done[name]) {
+        compare(name, c);
+        done[name] = true;
+      }
+  }
+  for (auto& [name, c] : spec.comparisons)
+    if (!done[name]) compare(name, c);
+  return result;
+}
+
+int Score(const fs::path& folder, int& total) {
+  std::vector<fs::path> cases;
+  for (auto& e : fs::directory_iterator(folder))
+    if (fs::exists(e.path() / "test.swf")) cases.push_back(e.path());
+  std::sort(cases.begin(), cases.end());
+  int passing = 0;
+  for (const fs::path& c : cases) {
+    CaseResult r = RunCase(c);
+    passing += r.pass;
+    std::cout << (r.pass ? "PASS " : "FAIL ") << c.filename().string() << r.detail << "\n";
+  }
+  total = static_cast<int>(cases.size());
+  return passing;
+}
+
+std::map<std::string, int> Baseline() {
+  std::map<std::string, int> b;
+  std::ifstream f(std::string(GLINTREX_SWF_TEST_DIR) + "/conformance_baseline.txt");
+  std::string name;
+  int n;
+  while (f >> name >> n) b[name] = n;
+  return b;
+}
+
+class Conformance : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Conformance, ScoreDoesNotDropBelowBaseline) {
+  fs::path folder = fs::path(GLINTREX_CONFORMANCE_DIR) / GetParam();
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder;
+  int total = 0;
+  int passing = Score(folder, total);
+  std::cout << GetParam() << ": " << passing << "/" << total << " passing\n";
+  auto baseline = Baseline();
+  ASSERT_TRUE(baseline.count(GetParam())) << "no baseline for " << GetParam();
+  EXPECT_GE(passing, baseline[GetParam()]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Conformance, ::testing::Values("visual", "visual_as3flag"));
+
+// Trace output of the script corpus, compared exactly with the reference log.
+TEST(ConformanceTrace, ScoreDoesNotDropBelowBaseline) {
+  fs::path folder = fs::path(GLINTREX_CONFORMANCE_DIR) / "avm1";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder;
+  std::vector<fs::path> cases;
+  for (auto& e : fs::directory_iterator(folder))
+    if (fs::exists(e.path() / "test.swf")) cases.push_back(e.path());
+  std::sort(cases.begin(), cases.end());
+  int passing = 0;
+  for (const fs::path& dir : cases) {
+    std::ifstream t(dir / "test.toml");
+    CaseSpec spec = ParseToml(std::string(std::istreambuf_iterator<char>(t), {}));
+    std::ifstream f(dir / "test.swf", std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::ifstream o(dir / "output.txt", std::ios::binary);
+    std::string expected(std::istreambuf_iterator<char>(o), {});
+    expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
+    std::string actual;
+    bool quit = false;
+    Player p;
+    p.onTrace = [&](const std::string& line) { actual += line + "\n"; };
+    p.onFSCommand = [&](const std::string& cmd, const std::string&) { quit = quit || cmd == "quit"; };
+    bool pass = false;
+    try {
+      p.Load(bytes);
+      for (int i = 0; i < spec.frames && !quit; ++i) p.Advance();
+      pass = actual == expected;
+    } catch (const std::exception&) {
+    }
+    passing += pass;
+    std::cout << (pass ? "PASS " : "FAIL ") << dir.filename().string() << "\n";
+  }
+  std::cout << "avm1: " << passing << "/" << cases.size() << " passing\n";
+  auto baseline = Baseline();
+  ASSERT_TRUE(baseline.count("avm1"));
+  EXPECT_GE(passing, baseline["avm1"]);
+}
+
+}  // namespace
+}  // namespace swf

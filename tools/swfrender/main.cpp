@@ -1,0 +1,172 @@
+// swfrender: renders frames of a movie to PNG files.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "swf/Player.h"
+#include "swf/Png.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: swfrender MOVIE --frame N|A-B [--size WxH] [--scale showall|noborder|exactfit|noscale]\n"
+    "                 [--quality low|autolow|autohigh|high|best] [--background RRGGBB]\n"
+    "                 [--fscommands] [--trace] -o OUT.png\n"
+    "A frame range needs a numbered output name such as out_%03d.png.\n";
+
+struct Failure {
+  std::string message;
+};
+
+int ParseInt(const std::string& s, const char* what) {
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+    throw Failure{std::string("invalid ") + what + ": '" + s + "'"};
+  return std::atoi(s.c_str());
+}
+
+// Replaces the one "%d" or "%0Nd" in the pattern with the frame number.
+std::string OutputName(const std::string& pattern, int frame, bool numbered) {
+  if (!numbered) return pattern;
+  auto pos = pattern.find('%');
+  std::size_t end = pos + 1;
+  int width = 0;
+  if (end < pattern.size() && pattern[end] == '0') {
+    ++end;
+    while (end < pattern.size() && pattern[end] >= '0' && pattern[end] <= '9')
+      width = width * 10 + (pattern[end++] - '0');
+  }
+  std::string digits = std::to_string(frame);
+  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+  return pattern.substr(0, pos) + digits + pattern.substr(end + 1);
+}
+
+bool HasNumberPattern(const std::string& p) {
+  auto pos = p.find('%');
+  if (pos == std::string::npos || p.find('%', pos + 1) != std::string::npos) return false;
+  std::size_t i = pos + 1;
+  if (i < p.size() && p[i] == '0') {
+    ++i;
+    while (i < p.size() && p[i] >= '0' && p[i] <= '9') ++i;
+  }
+  return i < p.size() && p[i] == 'd';
+}
+
+int Run(int argc, char** argv) {
+  std::string movie, out, scale = "showall", quality = "high";
+  std::optional<std::string> frameArg, sizeArg, bgArg;
+  bool fscommands = false, trace = false;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw Failure{"missing value after " + a};
+      return args[++i];
+    };
+    if (a == "--frame") frameArg = value();
+    else if (a == "--size") sizeArg = value();
+    else if (a == "--scale") scale = value();
+    else if (a == "--quality") quality = value();
+    else if (a == "--background") bgArg = value();
+    else if (a == "-o") out = value();
+    else if (a == "--fscommands") fscommands = true;
+    else if (a == "--trace") trace = true;
+    else if (a == "-h" || a == "--help") { std::cout << kUsage; return 0; }
+    else if (!a.empty() && a[0] == '-') throw Failure{"unknown option " + a};
+    else if (movie.empty()) movie = a;
+    else throw Failure{"more than one movie given"};
+  }
+  if (movie.empty() || out.empty() || !frameArg) throw Failure{"missing arguments\n" + std::string(kUsage)};
+
+  int first, last;
+  auto dash = frameArg->find('-');
+  if (dash == std::string::npos) {
+    first = last = ParseInt(*frameArg, "frame");
+  } else {
+    first = ParseInt(frameArg->substr(0, dash), "frame");
+    last = ParseInt(frameArg->substr(dash + 1), "frame");
+  }
+  if (first < 1 || last < first) throw Failure{"invalid frame range '" + *frameArg + "'"};
+  bool numbered = HasNumberPattern(out);
+  if (first != last && !numbered) throw Failure{"a frame range needs an output name with %d or %03d"};
+
+  const char* scales[] = {"showall", "noborder", "exactfit", "noscale"};
+  int scaleMode = -1;
+  for (int i = 0; i < 4; ++i)
+    if (scale == scales[i]) scaleMode = i;
+  if (scaleMode < 0) throw Failure{"invalid scale '" + scale + "'"};
+  const char* qualities[] = {"low", "autolow", "autohigh", "high", "best"};
+  const char* qualityNames[] = {"Low", "AutoLow", "AutoHigh", "High", "Best"};
+  int q = -1;
+  for (int i = 0; i < 5; ++i)
+    if (quality == qualities[i]) q = i;
+  if (q < 0) throw Failure{"invalid quality '" + quality + "'"};
+  std::int32_t background = -1;
+  if (bgArg) {
+    if (bgArg->size() != 6 || bgArg->find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      throw Failure{"invalid background '" + *bgArg + "', expected RRGGBB"};
+    background = static_cast<std::int32_t>(std::strtol(bgArg->c_str(), nullptr, 16));
+  }
+
+  std::ifstream in(movie, std::ios::binary);
+  if (!in) throw Failure{"cannot open " + movie};
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  swf::Player player;
+  player.SetQuality(qualityNames[q]);
+  player.SetScaleMode(scaleMode);
+  player.SetBackgroundColor(background);
+  if (fscommands)
+    player.onFSCommand = [](const std::string& c, const std::string& a) {
+      std::cout << "fscommand " << c << " " << a << "\n";
+    };
+  if (trace) player.onTrace = [](const std::string& t) { std::cout << t << "\n"; };
+  try {
+    player.Load(bytes);
+  } catch (const swf::Error& e) {
+    throw Failure{movie + ": " + e.what()};
+  }
+
+  int width = player.StageWidth(), height = player.StageHeight();
+  if (sizeArg) {
+    auto x = sizeArg->find('x');
+    if (x == std::string::npos) throw Failure{"invalid size '" + *sizeArg + "', expected WxH"};
+    width = ParseInt(sizeArg->substr(0, x), "width");
+    height = ParseInt(sizeArg->substr(x + 1), "height");
+  }
+  if (width < 1 || height < 1 || width > 8192 || height > 8192)
+    throw Failure{"image size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range"};
+
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  swf::raster::Canvas canvas(pixels.data(), width, height, width);
+  for (int frame = 1; frame <= last; ++frame) {
+    player.Advance();
+    if (frame < first) continue;
+    player.Render(canvas);
+    auto png = swf::EncodePng(pixels.data(), width, height, width);
+    std::string name = OutputName(out, frame, numbered);
+    std::ofstream f(name, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!f) throw Failure{"cannot write " + name};
+  }
+  std::cout.flush();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const Failure& f) {
+    std::cerr << "swfrender: " << f.message << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "swfrender: " << e.what() << "\n";
+  }
+  return 1;
+}
