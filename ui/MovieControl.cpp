@@ -5,6 +5,7 @@
 #include <exception>
 #include <span>
 
+#include "common/Text.h"
 #include "platform/Platform.h"
 #include "swf/Player.h"
 #include "ui/Application.h"
@@ -14,18 +15,9 @@ namespace ui {
 
 namespace {
 
-bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 bool IsWebAddress(const std::string& location) {
-  return StartsWithNoCase(location, "http://") || StartsWithNoCase(location, "https://");
+  const std::string head = common::LowerAZ(location.substr(0, 8));
+  return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
 }
 
 // "C:\" and other folder names: nothing there to read as a movie.
