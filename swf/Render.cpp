@@ -119,7 +119,23 @@ ShapeGeometry BuildGeometry(const Shape& shape) {
     y += r.dy;
     s.x1 = static_cast<float>(x);
     s.y1 = static_cast<float>(y);
+    auto grow = [&g](float px, float py) {
+      if (g.empty) {
+        g.minX = g.maxX = px;
+        g.minY = g.maxY = py;
+        g.empty = false;
+      }
+      g.minX = std::min(g.minX, px);
+      g.maxX = std::max(g.maxX, px);
+      g.minY = std::min(g.minY, py);
+      g.maxY = std::max(g.maxY, py);
+    };
+    grow(s.x0, s.y0);
+    grow(s.x1, s.y1);
+    if (s.curve) grow(s.cx, s.cy);
     auto& grp = g.groups.back();
+    if (line >= 1 && line <= grp.lines.size())
+      g.maxLineWidth = std::max(g.maxLineWidth, static_cast<float>(grp.lines[line - 1].style->width));
     if (fill1 >= 1 && fill1 <= grp.fills.size()) grp.fills[fill1 - 1].segments.push_back(s);
     if (fill0 >= 1 && fill0 <= grp.fills.size()) grp.fills[fill0 - 1].segments.push_back(Reversed(s));
     if (line >= 1 && line <= grp.lines.size()) grp.lines[line - 1].segments.push_back(s);
@@ -158,21 +174,118 @@ void Renderer::Draw(const Stage& stage, raster::Canvas& canvas, const Matrix& to
   canvas_ = &canvas;
   aa_ = antialias;
   budget_ = kMaxSegmentsPerFrame;
+  masksInUse_ = 0;
+  const raster::ClipMask* hostClip = canvas.Clip();
   const Clip& root = stage.Root();
   const DisplayObject& holder = *root.holder;
   if (holder.visible) DrawClip(root, toDevice * holder.matrix, holder.cxform);
+  canvas.SetClip(hostClip);
   canvas_ = nullptr;
 }
 
 void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
+  // Masks open at this level: each clips the depths up to its clip depth,
+  // and a mask inside another's range is drawn through it, so the stack
+  // holds intersections and only its top applies.
+  struct Open {
+    int until;
+    const raster::ClipMask* clip;
+  };
+  const raster::ClipMask* outer = canvas_->Clip();
+  const std::size_t layersBefore = masksInUse_;
+  std::vector<Open> open;
   for (const auto& [depth, obj] : clip.displayList) {
-    // Masks are not applied yet: a mask shape itself is never drawn.
-    if (obj.clipDepth || !obj.visible || !obj.character) continue;
+    while (!open.empty() && depth > open.back().until) open.pop_back();
+    canvas_->SetClip(open.empty() ? outer : open.back().clip);
+    if (!obj.character) continue;
     Matrix om = m * obj.matrix;
-    CxForm ocx = cx * obj.cxform;
-    if (obj.clip) DrawClip(*obj.clip, om, ocx);
-    else if (obj.character->kind == Character::Kind::Shape) DrawShape(*obj.character->shape, om, ocx);
+    if (obj.clipDepth) {
+      // The mask itself is never shown; inside another mask's range it ends
+      // no later than that one.
+      int until = obj.clipDepth;
+      if (!open.empty()) until = std::min(until, open.back().until);
+      open.push_back({until, BuildMask(obj, om)});
+      continue;
+    }
+    if (!obj.visible) continue;
+    DrawObject(obj, om, cx * obj.cxform);
   }
+  canvas_->SetClip(outer);
+  masksInUse_ = layersBefore;
+}
+
+void Renderer::DrawObject(const DisplayObject& obj, const Matrix& om, const CxForm& ocx) {
+  if (obj.clip) DrawClip(*obj.clip, om, ocx);
+  else if (obj.character->kind == Character::Kind::Shape) DrawShape(*obj.character->shape, om, ocx);
+}
+
+void Renderer::Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box, int level) {
+  if (obj.clip) {
+    if (level > Stage::kMaxNesting) return;
+    for (const auto& [depth, child] : obj.clip->displayList)
+      if (child.character) Extent(child, m * child.matrix, box, level + 1);
+    return;
+  }
+  if (obj.character->kind != Character::Kind::Shape) return;
+  const ShapeGeometry& g = Geometry(*obj.character->shape);
+  if (g.empty) return;
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  for (float x : {g.minX, g.maxX})
+    for (float y : {g.minY, g.maxY}) {
+      double dx = m.a * x + m.c * y + m.tx, dy = m.b * x + m.d * y + m.ty;
+      minX = std::min(minX, dx);
+      maxX = std::max(maxX, dx);
+      minY = std::min(minY, dy);
+      maxY = std::max(maxY, dy);
+    }
+  // Half a line (scaled or not, and a miter tip) plus a pixel of antialiasing.
+  double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c)) * 20;
+  double pad = g.maxLineWidth / 20.0 * std::max(scale, 1.0) * 3 + 2;
+  auto pin = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+  int x0 = pin(std::floor(minX - pad)), y0 = pin(std::floor(minY - pad));
+  int x1 = pin(std::ceil(maxX + pad)), y1 = pin(std::ceil(maxY + pad));
+  if (box.x0 >= box.x1) {
+    box = {x0, y0, x1, y1};
+  } else {
+    box.x0 = std::min(box.x0, x0);
+    box.y0 = std::min(box.y0, y0);
+    box.x1 = std::max(box.x1, x1);
+    box.y1 = std::max(box.y1, y1);
+  }
+}
+
+const raster::ClipMask* Renderer::BuildMask(const DisplayObject& obj, const Matrix& m) {
+  if (masksInUse_ == masks_.size()) masks_.push_back(std::make_unique<MaskLayer>());
+  MaskLayer& layer = *masks_[masksInUse_++];
+  const int w = canvas_->Width(), h = canvas_->Height();
+  const std::size_t size = static_cast<std::size_t>(w) * h;
+  if (layer.pixels.size() != size) layer.pixels.assign(size, 0);
+
+  DeviceBox box;
+  Extent(obj, m, box, 0);
+  const raster::ClipMask* parent = canvas_->Clip();
+  int x0 = std::max(box.x0, 0), y0 = std::max(box.y0, 0);
+  int x1 = std::min(box.x1, w), y1 = std::min(box.y1, h);
+  if (parent) {
+    x0 = std::max(x0, parent->x0);
+    y0 = std::max(y0, parent->y0);
+    x1 = std::min(x1, parent->x1);
+    y1 = std::min(y1, parent->y1);
+  }
+  layer.clip = {layer.pixels.data(), w, x0, y0, std::max(x0, x1), std::max(y0, y1)};
+  if (x0 >= x1 || y0 >= y1) return &layer.clip;
+  for (int y = y0; y < y1; ++y) std::fill_n(layer.pixels.data() + static_cast<std::size_t>(y) * w + x0, x1 - x0, 0u);
+
+  raster::Canvas maskCanvas(layer.pixels.data(), w, h, w);
+  maskCanvas.SetClip(parent);
+  raster::Canvas* saved = canvas_;
+  const bool savedMode = maskMode_;
+  canvas_ = &maskCanvas;
+  maskMode_ = true;
+  DrawObject(obj, m, CxForm{});
+  canvas_ = saved;
+  maskMode_ = savedMode;
+  return &layer.clip;
 }
 
 void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) {
@@ -186,7 +299,8 @@ void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) 
       if (part.segments.empty() || part.segments.size() > budget_) continue;
       budget_ -= part.segments.size();
       raster::Paint paint;
-      if (!MakePaint(*part.style, m, cx, paint)) continue;
+      if (maskMode_) paint.color = {255, 255, 255, 255};
+      else if (!MakePaint(*part.style, m, cx, paint)) continue;
       raster::Path path;
       AppendPath(path, part.segments, m);
       canvas_->Fill(path, paint, rule, aa_);
@@ -196,7 +310,9 @@ void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) 
       budget_ -= part.segments.size();
       const LineStyle& ls = *part.style;
       raster::Paint paint;
-      if (ls.fill) {
+      if (maskMode_) {
+        paint.color = {255, 255, 255, 255};
+      } else if (ls.fill) {
         if (!MakePaint(*ls.fill, m, cx, paint)) continue;
       } else {
         paint.color = ToRaster(cx.Apply(ls.color));

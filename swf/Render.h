@@ -29,6 +29,10 @@ struct ShapeGeometry {
     std::vector<LinePart> lines;
   };
   std::vector<Group> groups;
+  // Extent of all points in twips, and the widest line, for device bounds.
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;
+  float maxLineWidth = 0;
+  bool empty = true;
 };
 
 // Fill i gets the edges whose fill1 is i as they are and those whose fill0
@@ -43,13 +47,30 @@ class Renderer {
   void Draw(const Stage& stage, raster::Canvas& canvas, const Matrix& toDevice, bool antialias);
 
  private:
+  // A clip-depth mask: its coverage drawn into a canvas-sized buffer.
+  struct MaskLayer {
+    std::vector<std::uint32_t> pixels;
+    raster::ClipMask clip;
+  };
+  struct DeviceBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+
   void DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx);
+  void DrawObject(const DisplayObject& obj, const Matrix& m, const CxForm& cx);
   void DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx);
+  // Draws a mask object into the next free layer, within the current clip.
+  const raster::ClipMask* BuildMask(const DisplayObject& obj, const Matrix& m);
+  // Grows `box` by the device extent of an object; false when unbounded.
+  void Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box, int level);
   const ShapeGeometry& Geometry(const Shape& shape);
 
   std::unordered_map<const Shape*, ShapeGeometry> cache_;
   raster::Canvas* canvas_ = nullptr;
   bool aa_ = true;
+  bool maskMode_ = false;  // drawing a mask: shapes only give coverage
+  std::vector<std::unique_ptr<MaskLayer>> masks_;  // reused frame to frame
+  std::size_t masksInUse_ = 0;
   std::size_t budget_ = 0;  // segments left to draw this frame
 };
 

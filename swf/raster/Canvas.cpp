@@ -137,6 +137,7 @@ struct Scratch {
   std::vector<std::uint64_t> mask;  // touched cells, same layout in bits
   std::vector<std::uint8_t> cov;    // coverage of the current row's edge cells
   std::vector<std::uint32_t> colors;  // paint colours of the current run
+  std::vector<std::uint8_t> clipped;  // coverage of the current row after the clip
   Path outline;                  // stroke outline
 };
 
@@ -322,6 +323,7 @@ struct SolidPainter {
   bool opaque;
   std::uint32_t* row = nullptr;  // first pixel of the box on this row
 
+  void BeginRow(std::uint32_t* r, int, int) { row = r; }
   void Const(int x, int len, int c) {
     std::uint32_t* d = row + x;
     if (c == 255 && opaque) {
@@ -355,6 +357,11 @@ struct GradientPainter {
   std::uint32_t* row = nullptr;
   int devX0 = 0, devY = 0;
 
+  void BeginRow(std::uint32_t* r, int x0, int y) {
+    row = r;
+    devX0 = x0;
+    devY = y;
+  }
   void Const(int x, int len, int c) {
     gradient.Shade(colors, devX0 + x, devY, len);
     paint::BlendConst(row + x, colors, len, static_cast<std::uint32_t>(c));
@@ -362,6 +369,45 @@ struct GradientPainter {
   void Mask(int x, int len, const std::uint8_t* cov) {
     gradient.Shade(colors, devX0 + x, devY, len);
     paint::BlendMask(row + x, colors, len, cov + x);
+  }
+};
+
+// Scales another painter's coverage by a clip mask's alpha, and keeps it
+// inside the mask's box.
+template <class Inner>
+struct ClippedPainter {
+  Inner& inner;
+  const ClipMask& clip;
+  std::uint8_t* cov;  // row-indexed like the sweep's coverage
+  const std::uint32_t* clipRow = nullptr;  // mask pixel under box column 0
+  int lo = 0, hi = 0;  // box columns the mask box lets through
+
+  void BeginRow(std::uint32_t* r, int x0, int y) {
+    inner.BeginRow(r, x0, y);
+    clipRow = clip.pixels + static_cast<std::ptrdiff_t>(y) * clip.stride + x0;
+    lo = clip.x0 - x0;
+    hi = clip.x1 - x0;
+  }
+  static std::uint8_t Scale(std::uint32_t c, std::uint32_t m) {
+    const std::uint32_t v = c * m + 128;
+    return static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
+  }
+  template <class CovAt>
+  void Run(int x, int len, CovAt covAt) {
+    const int a = std::max(x, lo), b = std::min(x + len, hi);
+    if (a >= b) return;
+    bool any = false;
+    for (int i = a; i < b; ++i) {
+      cov[i] = Scale(covAt(i), clipRow[i] >> 24);
+      any |= cov[i] != 0;
+    }
+    if (any) inner.Mask(a, b - a, cov);
+  }
+  void Const(int x, int len, int c) {
+    Run(x, len, [c](int) { return static_cast<std::uint32_t>(c); });
+  }
+  void Mask(int x, int len, const std::uint8_t* src) {
+    Run(x, len, [src](int i) { return static_cast<std::uint32_t>(src[i]); });
   }
 };
 
@@ -381,6 +427,7 @@ void Rasterize(Canvas& canvas, Scratch& s, const Box& box, bool antialias, Paint
   if (s.cov.size() < static_cast<std::size_t>(stride)) s.cov.resize(stride);
   if (s.colors.size() < static_cast<std::size_t>(stride)) s.colors.resize(stride);
   if constexpr (requires { painter.colors; }) painter.colors = s.colors.data();
+  if constexpr (requires { painter.inner.colors; }) painter.inner.colors = s.colors.data();
 
   Band band{s.acc.data(), s.mask.data(), stride, words, box.width, 0, 0};
   for (int row0 = 0; row0 < box.height; row0 += bandRows) {
@@ -393,11 +440,7 @@ void Rasterize(Canvas& canvas, Scratch& s, const Box& box, bool antialias, Paint
     }
     for (int r = 0; r < band.rows; ++r) {
       const int devY = box.y0 + row0 + r;
-      painter.row = canvas.Row(devY) + box.x0;
-      if constexpr (requires { painter.devY; }) {
-        painter.devY = devY;
-        painter.devX0 = box.x0;
-      }
+      painter.BeginRow(canvas.Row(devY) + box.x0, box.x0, devY);
       SweepRow<Cov>(band.acc + r * stride, band.mask + r * words, words, box.width, s.cov.data(), painter);
     }
   }
@@ -465,8 +508,15 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
 
   const int x0 = std::clamp(static_cast<int>(std::floor(sink.minX)), 0, width_);
   const int x1 = std::clamp(static_cast<int>(std::ceil(sink.maxX)), 0, width_);
-  const int y0 = std::clamp(static_cast<int>(std::floor(sink.minY)), 0, height_);
-  const int y1 = std::clamp(static_cast<int>(std::ceil(sink.maxY)), 0, height_);
+  int y0 = std::clamp(static_cast<int>(std::floor(sink.minY)), 0, height_);
+  int y1 = std::clamp(static_cast<int>(std::ceil(sink.maxY)), 0, height_);
+  if (clip_) {
+    // Rows sum independently, so rows outside the clip are simply left out;
+    // columns are cut by the painter, as the winding sums run from the left.
+    if (clip_->x0 >= clip_->x1 || x1 <= clip_->x0 || x0 >= clip_->x1) return;
+    y0 = std::max(y0, clip_->y0);
+    y1 = std::min(y1, clip_->y1);
+  }
   if (x0 >= x1 || y0 >= y1) return;
   const Box box{x0, y0, x1 - x0, y1 - y0};
   for (Seg& seg : s.segs) {
@@ -476,12 +526,23 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
     seg.y1 -= static_cast<float>(y0);
   }
 
+  if (clip_ && s.clipped.size() < static_cast<std::size_t>(box.width + 2)) s.clipped.resize(box.width + 2);
   if (isSolid) {
     SolidPainter painter{solid, (solid >> 24) == 255};
-    RasterizeRule(*this, s, box, rule, antialias, painter);
+    if (clip_) {
+      ClippedPainter<SolidPainter> clipped{painter, *clip_, s.clipped.data()};
+      RasterizeRule(*this, s, box, rule, antialias, clipped);
+    } else {
+      RasterizeRule(*this, s, box, rule, antialias, painter);
+    }
   } else {
     GradientPainter painter{gradient, nullptr};
-    RasterizeRule(*this, s, box, rule, antialias, painter);
+    if (clip_) {
+      ClippedPainter<GradientPainter> clipped{painter, *clip_, s.clipped.data()};
+      RasterizeRule(*this, s, box, rule, antialias, clipped);
+    } else {
+      RasterizeRule(*this, s, box, rule, antialias, painter);
+    }
   }
 }
 

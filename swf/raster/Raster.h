@@ -78,6 +78,15 @@ struct Stroke {
   float miterLimit = 3;
 };
 
+// A coverage clip: the alpha of `pixels` (a buffer laid out like the
+// canvas) scales everything drawn, and nothing is drawn outside the box
+// [x0, x1) x [y0, y1). An empty box lets nothing through.
+struct ClipMask {
+  const std::uint32_t* pixels = nullptr;
+  int stride = 0;  // in pixels
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 // Premultiplied pixels, 0xAARRGGBB in native uint32 (B,G,R,A bytes in
 // memory on little-endian machines, as a top-down 32-bit DIB wants).
 class Canvas {
@@ -95,10 +104,15 @@ class Canvas {
   void Fill(const Path& path, const Paint& paint, FillRule rule, bool antialias);
   // A sub-path whose end equals its start is closed: joined all round, no caps.
   void StrokePath(const Path& path, const Stroke& stroke, const Paint& paint, bool antialias);
+  // Clips later fills and strokes; null removes the clip. The mask must
+  // outlive its use and match the canvas size.
+  void SetClip(const ClipMask* clip) { clip_ = clip; }
+  const ClipMask* Clip() const { return clip_; }
 
  private:
   std::uint32_t* pixels_;
   int width_, height_, stride_;
+  const ClipMask* clip_ = nullptr;
 };
 
 }  // namespace swf::raster

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -204,6 +206,12 @@ CaseResult RunCase(const fs::path& dir) {
   auto compare = [&](const std::string& name, const Comparison& c) {
     test::Image expected = test::LoadPng((dir / (name + ".expected.png")).string());
     test::Image actual = test::RenderImage(p, w, h);
+    // GLINTREX_CONFORMANCE_DUMP=<folder> saves each rendered frame as
+    // <case>.<comparison>.png, to view beside the reference.
+    if (const char* dump = std::getenv("GLINTREX_CONFORMANCE_DUMP"); dump && *dump) {
+      fs::create_directories(dump);
+      test::SavePng(actual, (fs::path(dump) / (dir.filename().string() + "." + name + ".png")).string());
+    }
     std::vector<Check> checks = c.checks.empty() ? std::vector<Check>{c.base} : c.checks;
     for (const Check& k : checks) {
       test::Diff d = test::Compare(expected, actual, k.tolerance);
@@ -273,7 +281,21 @@ TEST_P(Conformance, ScoreDoesNotDropBelowBaseline) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Conformance, ::testing::Values("visual", "visual_as3flag"));
 
+// "  line N\n    expected: ...\n    actual:   ...\n" for the first line that differs.
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+  std::stringstream e(expected), a(actual);
+  std::string le, la;
+  for (int n = 1;; ++n) {
+    bool he = static_cast<bool>(std::getline(e, le)), ha = static_cast<bool>(std::getline(a, la));
+    if (!he && !ha) return "  (differs only in the final newline)\n";
+    if (he != ha || le != la)
+      return "  line " + std::to_string(n) + "\n    expected: " + (he ? le : "<end>") +
+             "\n    actual:   " + (ha ? la : "<end>") + "\n";
+  }
+}
+
 // Trace output of the script corpus, compared exactly with the reference log.
+// GLINTREX_TRACE_DIFF=1 prints the first differing line of every failing case.
 TEST(ConformanceTrace, ScoreDoesNotDropBelowBaseline) {
   fs::path folder = fs::path(GLINTREX_CONFORMANCE_DIR) / "avm1";
   if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder;
@@ -304,6 +326,7 @@ TEST(ConformanceTrace, ScoreDoesNotDropBelowBaseline) {
     }
     passing += pass;
     std::cout << (pass ? "PASS " : "FAIL ") << dir.filename().string() << "\n";
+    if (!pass && std::getenv("GLINTREX_TRACE_DIFF")) std::cout << FirstDifference(expected, actual);
   }
   std::cout << "avm1: " << passing << "/" << cases.size() << " passing\n";
   auto baseline = Baseline();
