@@ -53,18 +53,17 @@ Rgba Mix(Rgba a, Rgba b, float f, Interpolation how) {
   return out;
 }
 
-// Position s = t * 255 along the gradient (rounded) to a table index.
+// Position s along the gradient in table steps (256 steps span the gradient
+// square) to a table index.
 template <Spread S>
 inline int Index(std::int64_t n) {
   if constexpr (S == Spread::Pad) {
     return static_cast<int>(std::clamp<std::int64_t>(n, 0, 255));
   } else if constexpr (S == Spread::Repeat) {
-    const int m = static_cast<int>(n % 255);
-    return m < 0 ? m + 255 : m;
+    return static_cast<int>(n & 255);
   } else {
-    int m = static_cast<int>(n % 510);
-    if (m < 0) m += 510;
-    return m > 255 ? 510 - m : m;
+    const int m = static_cast<int>(n & 511);
+    return m > 255 ? 511 - m : m;
   }
 }
 
@@ -76,7 +75,7 @@ void ShadeLinear(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, 
   // 16.16 fixed point: exact steps, no float rounding per pixel.
   s0 = std::clamp(s0, -1e12, 1e12);
   ds = std::clamp(ds, -1e7, 1e7);
-  std::int64_t s = static_cast<std::int64_t>(s0 * 65536.0) + 32768;
+  std::int64_t s = static_cast<std::int64_t>(std::floor(s0 * 65536.0));
   const std::int64_t step = static_cast<std::int64_t>(ds * 65536.0);
   for (int i = 0; i < len; ++i, s += step) out[i] = lut[Index<S>(s >> 16)];
 }
@@ -112,7 +111,9 @@ void ShadeKind(Paint::Kind kind, const std::array<std::uint32_t, 256>& lut, std:
                double du, double v, double dv, float focal) {
   switch (kind) {
     case Paint::Kind::Linear:
-      ShadeLinear<S>(lut, out, len, (u + 1) * 127.5, du * 127.5);
+      // 128 twips of the gradient square per table entry; the entry is the
+      // one the pixel centre falls in, as the reference player picks it.
+      ShadeLinear<S>(lut, out, len, (u + 1) * 128, du * 128);
       break;
     case Paint::Kind::Radial:
       ShadeRadial<S>(lut, out, len, static_cast<float>(u), static_cast<float>(du), static_cast<float>(v),

@@ -90,16 +90,25 @@ TEST(RasterPaint, FifteenStopsAllShow) {
   std::vector<GradientStop> stops;
   for (int i = 0; i < 15; ++i)
     stops.push_back({static_cast<std::uint8_t>(18 * i), {static_cast<std::uint8_t>(17 * i), static_cast<std::uint8_t>(255 - 17 * i), static_cast<std::uint8_t>(i % 2 ? 255 : 0), 255}});
-  const Image img = Painted(512, 1, Gradient(Paint::Kind::Linear, Span(0, 510), stops));
+  // 256 table entries over 512 pixels: pixel 36i samples entry 18i.
+  const Image img = Painted(512, 1, Gradient(Paint::Kind::Linear, Span(0, 512), stops));
   for (int i = 0; i < 15; ++i) {
     const Rgba c = stops[i].color;
     const std::uint32_t want = 0xFF000000u | (c.r << 16) | (c.g << 8) | c.b;
-    EXPECT_EQ(img.At(2 * 18 * i, 0), want) << "stop " << i;  // ratio 18i + 0.25
+    EXPECT_EQ(img.At(2 * 18 * i, 0), want) << "stop " << i;
   }
 }
 
+// Colours of neighbouring table entries: the mirror of a pixel centre that
+// falls exactly on an entry boundary samples the entry beside it.
+bool NeighbourColours(std::uint32_t a, std::uint32_t b) {
+  for (int shift = 0; shift < 32; shift += 8)
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 3) return false;
+  return true;
+}
+
 TEST(RasterPaint, SpreadModes) {
-  // One gradient period is 102 pixels; pixel x sits at ratio 2.5x + 1.25.
+  // One gradient period (256 table entries) is 102 pixels.
   const std::vector<GradientStop> stops = {{0, {255, 0, 0, 255}}, {90, {30, 200, 10, 255}}, {255, {0, 0, 255, 255}}};
   const Image pad = Painted(320, 1, Gradient(Paint::Kind::Linear, Span(0, 102), stops, Spread::Pad));
   const Image repeat = Painted(320, 1, Gradient(Paint::Kind::Linear, Span(0, 102), stops, Spread::Repeat));
@@ -109,7 +118,7 @@ TEST(RasterPaint, SpreadModes) {
     EXPECT_EQ(reflect.At(x, 0), pad.At(x, 0)) << x;
     EXPECT_EQ(pad.At(x + 102, 0), kBlue) << x;
     EXPECT_EQ(repeat.At(x + 102, 0), pad.At(x, 0)) << x;
-    EXPECT_EQ(reflect.At(x + 102, 0), pad.At(101 - x, 0)) << x;  // mirrored
+    EXPECT_PRED2(NeighbourColours, reflect.At(x + 102, 0), pad.At(101 - x, 0)) << x;  // mirrored
     EXPECT_EQ(reflect.At(x + 204, 0), pad.At(x, 0)) << x;
   }
   EXPECT_NE(pad.At(30, 0), pad.At(70, 0));
