@@ -1,20 +1,21 @@
-// ActionScript 1/2 byte-code interpreter for frame scripts.
+// ActionScript 1/2 byte-code interpreter: frame scripts, functions, objects.
+#include "swf/Interpreter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "swf/Error.h"
 #include "swf/Reader.h"
-#include "swf/Stage.h"
 
 namespace swf {
 
 using avm1::Value;
+using avm1::Object;
 using Kind = avm1::Value::Kind;
+using Class = avm1::Object::Class;
 
 namespace {
-
-constexpr int kMaxCallDepth = 16;
 
 const char* const kPropertyNames[] = {
     "_x", "_y", "_xscale", "_yscale", "_currentframe", "_totalframes", "_alpha",
@@ -23,6 +24,7 @@ const char* const kPropertyNames[] = {
     "_xmouse", "_ymouse"};
 
 int PropertyIndex(const std::string& name) {
+  if (name.empty() || name[0] != '_') return -1;
   std::string low = ToLower(name);
   for (int i = 0; i < static_cast<int>(std::size(kPropertyNames)); ++i)
     if (low == kPropertyNames[i]) return i;
@@ -36,71 +38,42 @@ bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
   return s.size() >= prefix.size() && ToLower(s.substr(0, prefix.size())) == ToLower(prefix);
 }
 
+// "0", "12": array element names. Leading zeros and signs name plain properties.
+bool ArrayIndex(const std::string& name, std::size_t& out) {
+  if (name.empty() || name.size() > 9 || (name.size() > 1 && name[0] == '0')) return false;
+  std::size_t v = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<std::size_t>(c - '0');
+  }
+  out = v;
+  return true;
+}
+
+constexpr std::size_t kMaxArrayLength = 1u << 20;
+constexpr int kMaxProtoChain = 256;
+
+// Counts nested calls (script and native) across interpreters.
+struct CallGuard {
+  static inline thread_local int depth = 0;
+  CallGuard() {
+    if (++depth > Stage::kMaxCallDepth) {
+      --depth;
+      throw ScriptHalt{};
+    }
+  }
+  ~CallGuard() { --depth; }
+  CallGuard(const CallGuard&) = delete;
+  CallGuard& operator=(const CallGuard&) = delete;
+};
+
 }  // namespace
 
-class Interpreter {
- public:
-  Interpreter(Stage& s, std::uint64_t clip, int callDepth = 0)
-      : s_(s), original_(clip), target_(clip), version_(s.movie_->header.version),
-        callDepth_(callDepth) {}
-
-  void Run(const std::vector<std::uint8_t>& code);
-
- private:
-  Clip* Original() { return s_.FindClip(original_); }
-  Clip* Target() { return target_ ? s_.FindClip(target_) : nullptr; }
-  Clip* Scope() {  // variables go to the target, or this clip when it is gone
-    Clip* t = Target();
-    return t ? t : Original();
-  }
-
-  void Push(Value v) {
-    if (stack_.size() >= Stage::kMaxStack) throw Error("stack overflow");
-    stack_.push_back(std::move(v));
-  }
-  Value Pop() {
-    if (stack_.empty()) return Value::Undef();
-    Value v = std::move(stack_.back());
-    stack_.pop_back();
-    return v;
-  }
-  double PopNum() { return avm1::ToNumber(Pop(), version_); }
-  std::string PopStr() { return avm1::ToString(Pop(), version_); }
-  Value Boolean(bool b) { return version_ >= 5 ? Value::Bool(b) : Value::Num(b ? 1 : 0); }
-  std::string Str(const Value& v) { return avm1::ToString(v, version_); }
-  double Num(const Value& v) { return avm1::ToNumber(v, version_); }
-  std::string Key(const std::string& name) { return version_ >= 7 ? name : ToLower(name); }
-
-  void Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t size);
-
-  Value GetVariable(const std::string& name);
-  void SetVariable(const std::string& name, const Value& v);
-  Value GetMember(Clip* c, const std::string& name);
-  void SetMember(Clip* c, const std::string& name, const Value& v);
-  Value GetProperty(Clip* c, int index);
-  void SetProperty(Clip* c, int index, const Value& v);
-  Clip* ClipOf(const Value& v);
-  void GotoValue(Clip* c, const Value& frame, bool play, int bias);
-  void GetUrl(const std::string& url, const std::string& target);
-  void CallFrame(const Value& frame);
-  void ClipMethod(Clip* c, const std::string& method, const std::vector<Value>& args);
-  std::vector<Value> PopArgs() {
-    double n = PopNum();
-    std::vector<Value> args;
-    std::size_t count = std::isfinite(n) && n > 0 ? static_cast<std::size_t>(std::min(n, 1e6)) : 0;
-    count = std::min(count, stack_.size());
-    for (std::size_t i = 0; i < count; ++i) args.push_back(Pop());
-    return args;
-  }
-  bool Equals2(const Value& a, const Value& b);
-
-  Stage& s_;
-  std::uint64_t original_, target_;
-  int version_;
-  int callDepth_;
-  std::vector<Value> stack_;
-  std::vector<std::string> pool_;
-};
+Interpreter::Interpreter(Stage& s, std::uint64_t clip, int callDepth)
+    : s_(s), original_(clip), target_(clip), version_(s.movie_->header.version),
+      callDepth_(callDepth), stack_(s.stack_) {
+  if (!s_.global_) InstallBuiltins(*this);
+}
 
 void Stage::RunQueue() {
   if (inQueue_) return;
@@ -114,30 +87,372 @@ void Stage::RunQueue() {
   inQueue_ = false;
 }
 
-void Interpreter::Run(const std::vector<std::uint8_t>& code) {
-  std::size_t pc = 0;
-  const std::size_t size = code.size();
-  while (pc < size) {
-    if (!s_.SpendWork(1)) return;
-    std::uint8_t op = code[pc++];
-    if (op == 0) break;
-    std::size_t len = 0;
-    if (op >= 0x80) {
-      if (pc + 2 > size) break;
-      len = code[pc] | (code[pc + 1] << 8);
-      pc += 2;
-      if (len > size - pc) break;
-    }
-    Reader r(code.data() + pc, len);
-    pc += len;
+void Stage::RunIntervals() {
+  if (intervals_.empty() || !root_) return;
+  std::vector<int> due;
+  for (const Interval& i : intervals_)
+    if (i.dueMs <= clockMs_) due.push_back(i.id);
+  inQueue_ = true;
+  for (int id : due) {
+    auto it = std::find_if(intervals_.begin(), intervals_.end(), [&](const Interval& i) { return i.id == id; });
+    if (it == intervals_.end() || budgetExceeded_) continue;
+    // One call per tick at most: a short period cannot flood the frame.
+    it->dueMs = std::max(it->dueMs + it->periodMs, clockMs_);
+    Interval copy = *it;
+    Interpreter in(*this, root_->serial);
     try {
-      Step(op, r, pc, size);
+      if (copy.method.empty()) in.Call(copy.target, Value::Undef(), copy.args);
+      else in.CallMethod(copy.target, copy.method, copy.args);
+    } catch (const ScriptHalt&) {
+    } catch (const ScriptThrow&) {
     } catch (const Error&) {
-      return;  // a malformed record or a runaway stack ends this script only
     }
-    if (pc > size) break;
+  }
+  inQueue_ = false;
+}
+
+void Interpreter::Run(const std::vector<std::uint8_t>& code) {
+  code_ = code.data();
+  size_ = code.size();
+  pc_ = 0;
+  try {
+    Exec(size_);
+  } catch (const ScriptHalt&) {
+  } catch (const ScriptThrow&) {  // uncaught: the rest of the script is skipped
+  } catch (const Error&) {        // malformed record, runaway stack
   }
 }
+
+void Interpreter::Exec(std::size_t end) {
+  const std::size_t begin = pc_;
+  while (pc_ < end && pc_ >= begin && !returned_) {
+    while (!withs_.empty() && (pc_ >= withs_.back().end || pc_ < withs_.back().begin)) {
+      scope_ = withs_.back().saved;
+      withs_.pop_back();
+    }
+    Spend(1);
+    std::uint8_t op = code_[pc_++];
+    if (op == 0) {
+      pc_ = end;
+      break;
+    }
+    std::size_t len = 0;
+    if (op >= 0x80) {
+      if (pc_ + 2 > size_) throw Error("truncated action");
+      len = code_[pc_] | (code_[pc_ + 1] << 8);
+      pc_ += 2;
+      if (len > size_ - pc_) throw Error("truncated action");
+    }
+    Reader r(code_ + pc_, len);
+    pc_ += len;
+    Step(op, r);
+  }
+}
+
+std::vector<Value> Interpreter::PopArgs() {
+  double n = PopNum();
+  std::vector<Value> args;
+  std::size_t count = std::isfinite(n) && n > 0 ? static_cast<std::size_t>(std::min(n, 1e6)) : 0;
+  count = std::min(count, stack_.size() - std::min(stack_.size(), base_));
+  args.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) args.push_back(Pop());
+  return args;
+}
+
+Value* Interpreter::Register(unsigned n) {
+  if (inFunction_) return n < localRegs_.size() ? &localRegs_[n] : nullptr;
+  return n < 4 ? &s_.registers_[n] : nullptr;
+}
+
+// ---- conversions that may call script ----
+
+std::string Interpreter::Str(const Value& v) {
+  if (v.kind != Kind::Object) return avm1::ToString(v, version_);
+  if (v.obj->cls == Class::Function && !v.obj->Find(Key("toString"))) {
+    // Functions print as their type unless the script gave them a toString.
+    Value m = GetMember(v, "toString");
+    if (m.obj && m.obj->native && m.obj == GetMember(Value::Obj(s_.protos_.object), "toString").obj)
+      return "[type Function]";
+  }
+  Value r = CallMethod(v, "toString", {});
+  if (r.kind == Kind::Object) return r.obj->IsFunction() ? "[type Function]" : "[object Object]";
+  if (r.kind == Kind::Undefined && !GetMember(v, "toString").obj)
+    return v.obj->IsFunction() ? "[type Function]" : "[object Object]";
+  return avm1::ToString(r, version_);
+}
+
+Value Interpreter::Primitive(const Value& v) {
+  if (v.kind != Kind::Object) return v;
+  Value r = CallMethod(v, "valueOf", {});
+  if (r.kind == Kind::Object) return Value::Str(Str(v));
+  if (r.kind == Kind::Undefined && !GetMember(v, "valueOf").obj) return Value::Str(Str(v));
+  return r;
+}
+
+double Interpreter::Num(const Value& v) {
+  if (v.kind == Kind::Object) {
+    Value p = Primitive(v);
+    if (p.kind == Kind::Object) return std::nan("");
+    return avm1::ToNumber(p, version_);
+  }
+  return avm1::ToNumber(v, version_);
+}
+
+void Interpreter::Trace(const Value& v) {
+  std::string text = v.kind == Kind::Undefined ? "undefined" : Str(v);
+  if (s_.cb_.trace) s_.cb_.trace(text);
+}
+
+// ---- objects ----
+
+Object* Interpreter::NewArray(std::vector<Value> elems) {
+  Object* a = NewObject(s_.protos_.array);
+  a->cls = Class::Array;
+  a->elems = std::move(elems);
+  return a;
+}
+
+Object* Interpreter::NewFunction(avm1::NativeFn f, Object* prototype) {
+  Object* o = NewObject(s_.protos_.function);
+  o->cls = Class::Function;
+  o->native = f;
+  if (prototype) {
+    o->Set(Key("prototype"), "prototype", Value::Obj(prototype), avm1::kDontEnum);
+    prototype->Set(Key("constructor"), "constructor", Value::Obj(o), avm1::kDontEnum);
+  }
+  return o;
+}
+
+Object* Interpreter::ProtoOf(const Value& v) {
+  switch (v.kind) {
+    case Kind::Object: return v.obj->proto;
+    case Kind::String: return s_.protos_.string;
+    case Kind::Number: return s_.protos_.number;
+    case Kind::Bool: return s_.protos_.boolean;
+    case Kind::Clip: return s_.protos_.movieClip;
+    default: return nullptr;
+  }
+}
+
+namespace {
+// Finds a property along the prototype chain starting at o.
+const Value* FindInChain(Object* o, const std::string& key, Object** holder) {
+  for (int i = 0; o && i < kMaxProtoChain; ++i, o = o->proto) {
+    if (avm1::Property* p = o->Find(key)) {
+      if (holder) *holder = o;
+      return &p->value;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+Value Interpreter::GetMember(const Value& obj, const std::string& name) {
+  std::string key = Key(name);
+  switch (obj.kind) {
+    case Kind::Clip: return GetClipMember(ClipOf(obj), name);
+    case Kind::String:
+      if (key == "length") return Value::Num(static_cast<double>(obj.str.size()));
+      break;
+    case Kind::Object: {
+      Object* o = obj.obj;
+      if (o->cls == Class::Super) {
+        const Value* v = FindInChain(o->proto, key, nullptr);
+        return v ? *v : Value::Undef();
+      }
+      if (key == "__proto__") return o->proto ? Value::Obj(o->proto) : Value::Undef();
+      if (o->cls == Class::Array) {
+        if (key == "length") return Value::Num(static_cast<double>(o->elems.size()));
+        std::size_t i;
+        if (ArrayIndex(name, i)) return i < o->elems.size() ? o->elems[i] : Value::Undef();
+      }
+      if (o->cls == Class::String && key == "length")
+        return Value::Num(static_cast<double>(o->primitive.str.size()));
+      const Value* v = FindInChain(o, key, nullptr);
+      return v ? *v : Value::Undef();
+    }
+    default: break;
+  }
+  const Value* v = FindInChain(ProtoOf(obj), key, nullptr);
+  return v ? *v : Value::Undef();
+}
+
+void Interpreter::SetMember(const Value& obj, const std::string& name, const Value& v) {
+  if (obj.kind == Kind::Clip) return SetClipMember(ClipOf(obj), name, v);
+  if (obj.kind != Kind::Object) return;
+  Object* o = obj.obj;
+  std::string key = Key(name);
+  if (key == "__proto__") {
+    o->proto = v.kind == Kind::Object ? v.obj : nullptr;
+    return;
+  }
+  if (o->cls == Class::Array) {
+    std::size_t i;
+    if (key == "length") {
+      double n = Num(v);
+      if (std::isfinite(n) && n >= 0) o->elems.resize(std::min(static_cast<std::size_t>(n), kMaxArrayLength));
+      return;
+    }
+    if (ArrayIndex(name, i) && i < kMaxArrayLength) {
+      if (i >= o->elems.size()) o->elems.resize(i + 1);
+      o->elems[i] = v;
+      return;
+    }
+  }
+  if (avm1::Property* p = o->Find(key)) {
+    if (!(p->flags & avm1::kReadOnly)) p->value = v;
+    return;
+  }
+  if (o->props.size() >= Stage::kMaxScriptObjects) throw Error("too many properties");
+  o->Set(key, name, v);
+}
+
+bool Interpreter::InstanceOf(const Value& v, Object* ctor) {
+  if (!ctor || v.kind != Kind::Object) return false;
+  Value proto = GetMember(Value::Obj(ctor), "prototype");
+  if (proto.kind != Kind::Object) return false;
+  Object* o = v.obj->proto;
+  for (int i = 0; o && i < kMaxProtoChain; ++i, o = o->proto)
+    if (o == proto.obj) return true;
+  return false;
+}
+
+Value Interpreter::Call(const Value& fn, const Value& thisv, std::vector<Value> args) {
+  if (fn.kind != Kind::Object || !fn.obj->IsFunction()) return Value::Undef();
+  CallGuard guard;
+  Spend(1);
+  if (fn.obj->native) return fn.obj->native(*this, thisv, args);
+  if (!fn.obj->fn) return Value::Undef();
+  Object* superProto = nullptr;
+  if (thisv.kind == Kind::Object) superProto = thisv.obj->proto ? thisv.obj->proto->proto : nullptr;
+  return CallScript(fn.obj, thisv, args, superProto);
+}
+
+Value Interpreter::CallMethod(const Value& obj, const std::string& name, std::vector<Value> args) {
+  if (obj.kind == Kind::Object && obj.obj->cls == Class::Super) {
+    Object* sup = obj.obj;
+    Value self = sup->primitive;
+    Object* holder = nullptr;
+    const Value* m = FindInChain(sup->proto, Key(name.empty() ? "constructor" : name), &holder);
+    if (!m || m->kind != Kind::Object || !m->obj->IsFunction()) return Value::Undef();
+    Value f = *m;
+    CallGuard guard;
+    Spend(1);
+    if (f.obj->native) return f.obj->native(*this, self, args);
+    return CallScript(f.obj, self, args, holder ? holder->proto : nullptr);
+  }
+  if (name.empty()) return Call(obj, Value::Undef(), std::move(args));
+  Object* holder = nullptr;
+  Value f;
+  if (obj.kind == Kind::Object) {
+    const Value* m = nullptr;
+    std::string key = Key(name);
+    if (obj.obj->cls != Class::Array || key != "length") m = FindInChain(obj.obj, key, &holder);
+    if (m) f = *m;
+  } else {
+    f = GetMember(obj, name);
+  }
+  if (f.kind != Kind::Object || !f.obj->IsFunction()) return Value::Undef();
+  CallGuard guard;
+  Spend(1);
+  if (f.obj->native) return f.obj->native(*this, obj, args);
+  if (!f.obj->fn) return Value::Undef();
+  Object* superProto = holder ? holder->proto : (obj.kind == Kind::Object ? obj.obj->proto : nullptr);
+  return CallScript(f.obj, obj, args, superProto);
+}
+
+Value Interpreter::Construct(const Value& ctor, std::vector<Value> args) {
+  if (ctor.kind != Kind::Object || !ctor.obj->IsFunction()) return Value::Undef();
+  Value protoV = GetMember(ctor, "prototype");
+  Object* o = NewObject(protoV.kind == Kind::Object ? protoV.obj : s_.protos_.object);
+  o->Set(Key("__constructor__"), "__constructor__", ctor, avm1::kDontEnum);
+  if (version_ < 7) o->Set(Key("constructor"), "constructor", ctor, avm1::kDontEnum);
+  CallGuard guard;
+  Spend(1);
+  if (ctor.obj->native) {
+    constructing_ = true;
+    Value r = ctor.obj->native(*this, Value::Obj(o), args);
+    constructing_ = false;
+    return r.kind == Kind::Object ? r : Value::Obj(o);
+  }
+  if (ctor.obj->fn) CallScript(ctor.obj, Value::Obj(o), args, o->proto ? o->proto->proto : nullptr);
+  return Value::Obj(o);
+}
+
+Value Interpreter::CallScript(Object* f, const Value& thisv, std::vector<Value>& args, Object* superProto) {
+  const avm1::ScriptFunction& sf = *f->fn;
+  std::uint64_t base = s_.FindClip(sf.baseClip) ? sf.baseClip : original_;
+  if (version_ < 6 && thisv.kind == Kind::Clip)
+    if (Clip* c = ClipOf(thisv)) base = c->serial;
+  Interpreter child(s_, base, callDepth_ + 1);
+  child.inFunction_ = true;
+  child.base_ = stack_.size();
+  child.code_ = sf.code;
+  child.size_ = sf.size;
+  child.pool_ = sf.pool;
+  child.this_ = thisv;
+  Object* act = NewObject(nullptr);
+  act->cls = Class::Activation;
+  act->scopeParent = sf.scope;
+  child.scope_ = act;
+  child.activation_ = act;
+  Object* argsObj = nullptr;
+  auto arguments = [&] {
+    if (!argsObj) {
+      argsObj = NewArray(args);
+      argsObj->Set(Key("callee"), "callee", Value::Obj(f), avm1::kDontEnum);
+    }
+    return Value::Obj(argsObj);
+  };
+  auto superValue = [&] {
+    if (!superProto) return Value::Undef();
+    Object* s = NewObject(superProto);
+    s->cls = Class::Super;
+    s->primitive = thisv;
+    return Value::Obj(s);
+  };
+  if (!sf.v2) {
+    child.localRegs_.resize(4);
+    act->Set(Key("arguments"), "arguments", arguments());
+    if (superProto) act->Set(Key("super"), "super", superValue());
+    for (std::size_t i = 0; i < sf.params.size(); ++i)
+      act->Set(Key(sf.params[i].second), sf.params[i].second, i < args.size() ? args[i] : Value::Undef());
+  } else {
+    child.localRegs_.resize(std::max<std::size_t>(sf.registers, 1));
+    std::size_t r = 1;
+    auto preload = [&](Value v) {
+      if (r < child.localRegs_.size()) child.localRegs_[r] = std::move(v);
+      ++r;
+    };
+    std::uint16_t fl = sf.flags;
+    Clip* baseClip = s_.FindClip(base);
+    if (fl & 0x01) preload(thisv);
+    if (fl & 0x04) preload(arguments());
+    else if (!(fl & 0x08)) act->Set(Key("arguments"), "arguments", arguments());
+    if (fl & 0x10) preload(superValue());
+    else if (!(fl & 0x20) && superProto) act->Set(Key("super"), "super", superValue());
+    if (fl & 0x40) preload(Value::ClipRef("_level0"));
+    if (fl & 0x80)
+      preload(baseClip && baseClip->parent ? Value::ClipRef(s_.TargetPath(*baseClip->parent)) : Value::Undef());
+    if (fl & 0x100) preload(Value::Obj(s_.global_));
+    if (fl & 0x02) child.this_ = Value::Undef();
+    for (std::size_t i = 0; i < sf.params.size(); ++i) {
+      Value v = i < args.size() ? args[i] : Value::Undef();
+      auto [reg, name] = sf.params[i];
+      if (reg) {
+        if (reg < child.localRegs_.size()) child.localRegs_[reg] = v;
+      } else {
+        act->Set(Key(name), name, v);
+      }
+    }
+  }
+  child.pc_ = 0;
+  child.Exec(child.size_);
+  if (stack_.size() > child.base_) stack_.resize(child.base_);
+  return child.returned_ ? child.result_ : Value::Undef();
+}
+
+// ---- variables ----
 
 Clip* Interpreter::ClipOf(const Value& v) {
   if (v.kind == Kind::Clip) return s_.ResolveTarget(s_.root_.get(), v.str);
@@ -218,22 +533,24 @@ void Interpreter::SetProperty(Clip* c, int index, const Value& v) {
   s_.MarkChanged();
 }
 
-Value Interpreter::GetMember(Clip* c, const std::string& name) {
+Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   if (!c) return Value::Undef();
   int prop = PropertyIndex(name);
   if (prop >= 0) return GetProperty(c, prop);
   std::string low = ToLower(name);
   if (low == "_parent") return c->parent ? Value::ClipRef(s_.TargetPath(*c->parent)) : Value::Undef();
   if (low == "_root" || low == "_level0") return Value::ClipRef("_level0");
+  if (low == "_global" && version_ >= 6) return Value::Obj(s_.global_);
   auto it = c->vars.find(Key(name));
   if (it != c->vars.end()) return it->second;
   for (auto& [d, o] : c->displayList)
     if (o.clip && (version_ >= 7 ? o.name == name : ToLower(o.name) == low))
       return Value::ClipRef(s_.TargetPath(*o.clip));
-  return Value::Undef();
+  const Value* v = FindInChain(s_.protos_.movieClip, Key(name), nullptr);
+  return v ? *v : Value::Undef();
 }
 
-void Interpreter::SetMember(Clip* c, const std::string& name, const Value& v) {
+void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v) {
   if (!c) return;
   int prop = PropertyIndex(name);
   if (prop >= 0) return SetProperty(c, prop, v);
@@ -247,36 +564,145 @@ static bool SplitPath(const std::string& path, std::string& clip, std::string& v
     var = path.substr(colon + 1);
     return true;
   }
-  auto dot = path.rfind('.');
-  if (dot != std::string::npos && dot > 0 && path[dot - 1] != '.') {
-    clip = path.substr(0, dot);
-    var = path.substr(dot + 1);
-    return true;
-  }
   return false;
 }
 
+namespace {
+// Whether a scope record (With target or activation) holds the name.
+bool ScopeHas(Interpreter& in, Object* node, const std::string& key, const std::string& name) {
+  if (node->cls == Class::Activation) return node->Find(key) != nullptr;
+  const Value& t = node->primitive;
+  if (t.kind == Kind::Object) {
+    if (t.obj->cls == Class::Array && (key == "length")) return true;
+    return FindInChain(t.obj, key, nullptr) != nullptr;
+  }
+  if (t.kind == Kind::Clip) return in.GetMember(t, name).kind != Kind::Undefined;
+  return false;
+}
+}  // namespace
+
 Value Interpreter::GetVariable(const std::string& name) {
-  std::string low = ToLower(name);
   Clip* scope = Scope();
-  if (!scope) return Value::Undef();
+  std::string low = ToLower(name);
+  if (low == "this") {
+    if (inFunction_) return this_;
+    return scope ? Value::ClipRef(s_.TargetPath(*scope)) : Value::Undef();
+  }
   if (low == "_root" || low == "_level0") return Value::ClipRef("_level0");
-  if (low == "this") return Value::ClipRef(s_.TargetPath(*scope));
+  if (low == "_global" && version_ >= 6) return Value::Obj(s_.global_);
   std::string clip, var;
-  if (SplitPath(name, clip, var)) return GetMember(s_.ResolveTarget(scope, clip), var);
+  if (SplitPath(name, clip, var)) return scope ? GetClipMember(s_.ResolveTarget(scope, clip), var) : Value::Undef();
   if (!name.empty() && name[0] == '/') {
-    Clip* c = s_.ResolveTarget(scope, name);
+    Clip* c = scope ? s_.ResolveTarget(scope, name) : nullptr;
     return c ? Value::ClipRef(s_.TargetPath(*c)) : Value::Undef();
   }
-  return GetMember(scope, name);
+  auto dot = name.find('.');
+  if (dot != std::string::npos && dot > 0 && name.find("..") == std::string::npos) {
+    // a.b.c: the first name through the scope chain, the rest as members
+    Value v = GetVariable(name.substr(0, dot));
+    std::size_t i = dot + 1;
+    while (i <= name.size()) {
+      std::size_t j = name.find('.', i);
+      if (j == std::string::npos) j = name.size();
+      if (v.kind != Kind::Object && v.kind != Kind::Clip) return Value::Undef();
+      v = GetMember(v, name.substr(i, j - i));
+      i = j + 1;
+    }
+    return v;
+  }
+  if (dot != std::string::npos || name.find('/') != std::string::npos) {
+    std::string c2 = name, v2;
+    auto cut = name.find_last_of("./");
+    if (cut != std::string::npos) {
+      Clip* c = scope ? s_.ResolveTarget(scope, name.substr(0, cut)) : nullptr;
+      return GetClipMember(c, name.substr(cut + 1));
+    }
+  }
+  std::string key = Key(name);
+  for (Object* n = scope_; n; n = n->scopeParent) {
+    if (!ScopeHas(*this, n, key, name)) continue;
+    if (n->cls == Class::Activation) return n->Find(key)->value;
+    return GetMember(n->primitive, name);
+  }
+  if (scope) {
+    Value v = GetClipMember(scope, name);
+    if (v.kind != Kind::Undefined) return v;
+    if (scope->vars.count(key)) return v;
+  }
+  if (const Value* g = FindInChain(s_.global_, key, nullptr)) return *g;
+  return Value::Undef();
 }
 
 void Interpreter::SetVariable(const std::string& name, const Value& v) {
   Clip* scope = Scope();
-  if (!scope) return;
   std::string clip, var;
-  if (SplitPath(name, clip, var)) return SetMember(s_.ResolveTarget(scope, clip), var, v);
-  SetMember(scope, name, v);
+  if (SplitPath(name, clip, var)) {
+    if (scope) SetClipMember(s_.ResolveTarget(scope, clip), var, v);
+    return;
+  }
+  auto cut = name.find_last_of("./");
+  if (cut != std::string::npos && cut > 0) {
+    std::string head = name.substr(0, cut);
+    if (name[cut] == '.' && head.find('/') == std::string::npos && head.find("..") == std::string::npos) {
+      Value target = GetVariable(head);
+      SetMember(target, name.substr(cut + 1), v);
+    } else if (scope) {
+      SetClipMember(s_.ResolveTarget(scope, head), name.substr(cut + 1), v);
+    }
+    return;
+  }
+  std::string key = Key(name);
+  for (Object* n = scope_; n; n = n->scopeParent) {
+    if (!ScopeHas(*this, n, key, name)) continue;
+    if (n->cls == Class::Activation) n->Find(key)->value = v;
+    else SetMember(n->primitive, name, v);
+    return;
+  }
+  SetClipMember(scope, name, v);
+}
+
+bool Interpreter::DeleteVariable(const std::string& name) {
+  std::string key = Key(name);
+  for (Object* n = scope_; n; n = n->scopeParent) {
+    if (!ScopeHas(*this, n, key, name)) continue;
+    if (n->cls == Class::Activation) return n->Remove(key);
+    if (n->primitive.kind == Kind::Object) return n->primitive.obj->Remove(key);
+    return false;
+  }
+  if (Clip* c = Scope()) {
+    if (c->vars.erase(key)) return true;
+  }
+  if (s_.global_->Find(key)) return s_.global_->Remove(key);
+  return false;
+}
+
+std::vector<std::string> Interpreter::EnumerateNames(const Value& v) {
+  std::vector<std::string> names;  // oldest first
+  if (v.kind == Kind::Clip) {
+    if (Clip* c = ClipOf(v)) {
+      for (auto& [d, o] : c->displayList)
+        if (o.clip && !o.name.empty()) names.push_back(o.name);
+      for (auto& [k, val] : c->vars) names.push_back(k);
+    }
+    return names;
+  }
+  if (v.kind != Kind::Object) return names;
+  std::vector<std::string> seen;
+  Object* o = v.obj;
+  for (int depth = 0; o && depth < kMaxProtoChain; ++depth, o = o->proto) {
+    std::vector<std::string> level;
+    if (o->cls == Class::Array)
+      for (std::size_t i = 0; i < o->elems.size(); ++i) level.push_back(std::to_string(i));
+    for (std::uint32_t i = 0; i < o->props.size(); ++i) {
+      std::string key = o->IndexKey(i);
+      if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+      seen.push_back(key);
+      if (!(o->props[i].flags & avm1::kDontEnum)) level.push_back(o->props[i].name);
+    }
+    // Inherited names come out after the object's own.
+    names.insert(names.begin(), level.begin(), level.end());
+  }
+  return names;
 }
 
 void Interpreter::GotoValue(Clip* c, const Value& frame, bool play, int bias) {
@@ -314,7 +740,8 @@ void Interpreter::GetUrl(const std::string& url, const std::string& target) {
 
 void Interpreter::CallFrame(const Value& frame) {
   Clip* c = Target();
-  if (!c || callDepth_ >= kMaxCallDepth) return;
+  if (!c) return;
+  CallGuard guard;
   int index = -1;
   std::string f = Str(frame);
   auto colon = f.rfind(':');
@@ -328,19 +755,12 @@ void Interpreter::CallFrame(const Value& frame) {
   else if (auto l = c->timeline.FindLabel(f)) index = *l;
   if (index < 0 || index >= c->TotalFrames()) return;
   for (const ControlTag& t : c->timeline.frames[index].tags)
-    if (t.kind == ControlTag::Kind::Action) Interpreter(s_, c->serial, callDepth_ + 1).Run(t.actions);
-}
-
-void Interpreter::ClipMethod(Clip* c, const std::string& method, const std::vector<Value>& args) {
-  if (!c) return;
-  std::string m = ToLower(method);
-  Value first = args.empty() ? Value::Undef() : args[0];
-  if (m == "play") s_.SetPlaying(*c, true);
-  else if (m == "stop") s_.SetPlaying(*c, false);
-  else if (m == "gotoandplay") GotoValue(c, first, true, 0);
-  else if (m == "gotoandstop") GotoValue(c, first, false, 0);
-  else if (m == "nextframe") s_.Goto(*c, c->currentFrame + 1, false);
-  else if (m == "prevframe") s_.Goto(*c, c->currentFrame - 1, false);
+    if (t.kind == ControlTag::Kind::Action) {
+      Interpreter in(s_, c->serial, callDepth_ + 1);
+      in.code_ = t.actions.data();
+      in.size_ = t.actions.size();
+      in.Exec(in.size_);
+    }
 }
 
 bool Interpreter::Equals2(const Value& a, const Value& b) {
@@ -350,18 +770,280 @@ bool Interpreter::Equals2(const Value& a, const Value& b) {
     switch (a.kind) {
       case Kind::Bool: return a.b == b.b;
       case Kind::Number: return a.num == b.num;
+      case Kind::Object: return a.obj == b.obj;
       default: return a.str == b.str;
     }
   }
+  if (a.kind == Kind::Object) return b.kind != Kind::Clip && Equals2(Primitive(a), b);
+  if (b.kind == Kind::Object) return a.kind != Kind::Clip && Equals2(a, Primitive(b));
   if (a.kind == Kind::Clip || b.kind == Kind::Clip) return false;
   return Num(a) == Num(b);
 }
 
-void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t size) {
+Value Interpreter::TypeOf(const Value& v) {
+  const char* t = "undefined";
+  switch (v.kind) {
+    case Kind::Null: t = "null"; break;
+    case Kind::Bool: t = "boolean"; break;
+    case Kind::Number: t = "number"; break;
+    case Kind::String: t = "string"; break;
+    case Kind::Clip: t = "movieclip"; break;
+    case Kind::Object: t = v.obj->IsFunction() ? "function" : "object"; break;
+    default: break;
+  }
+  return Value::Str(t);
+}
+
+void Interpreter::DefineFunction(std::uint8_t op, Reader& r) {
+  auto sf = std::make_unique<avm1::ScriptFunction>();
+  std::string name = r.String();
+  unsigned params = r.U16();
+  sf->v2 = op == 0x8E;
+  if (sf->v2) {
+    sf->registers = r.U8();
+    sf->flags = r.U16();
+    for (unsigned i = 0; i < params && !r.AtEnd(); ++i) {
+      std::uint8_t reg = r.U8();
+      sf->params.emplace_back(reg, r.String());
+    }
+  } else {
+    for (unsigned i = 0; i < params && !r.AtEnd(); ++i) sf->params.emplace_back(0, r.String());
+  }
+  std::size_t body = r.U16();
+  body = std::min(body, size_ - pc_);
+  sf->code = code_ + pc_;
+  sf->size = body;
+  pc_ += body;
+  sf->pool = pool_;
+  // SWF 5 functions see only their own locals and the timeline.
+  sf->scope = version_ >= 6 ? scope_ : nullptr;
+  sf->baseClip = original_;
+  Object* f = NewObject(s_.protos_.function);
+  f->cls = Class::Function;
+  f->fn = std::move(sf);
+  Object* proto = NewObject(s_.protos_.object);
+  f->Set(Key("prototype"), "prototype", Value::Obj(proto), avm1::kDontEnum);
+  proto->Set(Key("constructor"), "constructor", Value::Obj(f), avm1::kDontEnum);
+  Value fv = Value::Obj(f);
+  if (name.empty()) {
+    Push(fv);
+  } else if (activation_) {
+    activation_->Set(Key(name), name, fv);
+  } else {
+    SetVariable(name, fv);
+  }
+}
+
+void Interpreter::DoTry(Reader& r) {
+  std::uint8_t flags = r.U8();
+  std::size_t trySize = r.U16(), catchSize = r.U16(), finallySize = r.U16();
+  bool catchInRegister = flags & 4;
+  std::string catchName;
+  std::uint8_t catchReg = 0;
+  if (catchInRegister) catchReg = r.U8();
+  else catchName = r.String();
+  std::size_t tryBegin = pc_;
+  std::size_t catchBegin = std::min(tryBegin + trySize, size_);
+  std::size_t finallyBegin = std::min(catchBegin + ((flags & 1) ? catchSize : 0), size_);
+  std::size_t after = std::min(finallyBegin + ((flags & 2) ? finallySize : 0), size_);
+  if (!(flags & 1)) catchBegin = finallyBegin;
+  std::size_t withDepth = withs_.size();
+  Object* savedScope = scope_;
+  std::size_t resume = after;
+  bool pending = false;
+  ScriptThrow thrown;
+  auto restoreScope = [&] {
+    withs_.resize(std::min(withs_.size(), withDepth));
+    scope_ = savedScope;
+  };
+  try {
+    Exec(catchBegin);
+    if (pc_ < tryBegin || pc_ > catchBegin) resume = pc_;  // jumped out of the block
+  } catch (const ScriptThrow& t) {
+    restoreScope();
+    if (flags & 1) {
+      if (catchInRegister) {
+        if (Value* reg = Register(catchReg)) *reg = t.value;
+      } else if (activation_) {
+        activation_->Set(Key(catchName), catchName, t.value);
+      } else {
+        SetVariable(catchName, t.value);
+      }
+      pc_ = catchBegin;
+      try {
+        Exec(finallyBegin);
+        if (pc_ < catchBegin || pc_ > finallyBegin) resume = pc_;
+      } catch (const ScriptThrow& t2) {
+        restoreScope();
+        pending = true;
+        thrown = t2;
+      }
+    } else {
+      pending = true;
+      thrown = t;
+    }
+  }
+  restoreScope();
+  if (flags & 2) {
+    bool wasReturned = returned_;
+    Value savedResult = result_;
+    returned_ = false;
+    pc_ = finallyBegin;
+    Exec(after);  // a throw from finally replaces the pending one
+    if (returned_) {
+      pending = false;  // return in finally wins
+    } else {
+      returned_ = wasReturned;
+      result_ = savedResult;
+    }
+    if (pc_ < finallyBegin || pc_ > after) resume = pc_;
+  }
+  if (pending) throw thrown;
+  pc_ = resume;
+}
+
+void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
+  switch (op) {
+    case 0x3A: {  // delete obj.name
+      std::string name = PopStr();
+      Value obj = Pop();
+      bool ok = false;
+      if (obj.kind == Kind::Object) {
+        std::size_t i;
+        if (obj.obj->cls == Class::Array && ArrayIndex(name, i) && i < obj.obj->elems.size()) {
+          obj.obj->elems[i] = Value::Undef();
+          ok = true;
+        } else {
+          ok = obj.obj->Find(Key(name)) && obj.obj->Remove(Key(name));
+        }
+      } else if (Clip* c = obj.kind == Kind::Clip ? ClipOf(obj) : nullptr) {
+        ok = c->vars.erase(Key(name)) > 0;
+      }
+      Push(Value::Bool(ok));
+      break;
+    }
+    case 0x3B: Push(Value::Bool(DeleteVariable(PopStr()))); break;
+    case 0x3D: {
+      std::string name = PopStr();
+      std::vector<Value> args = PopArgs();
+      Value f = GetVariable(name);
+      Value self;  // a plain call has no this; SWF 5 functions get the timeline
+      if (version_ < 6)
+        if (Clip* c = Scope()) self = Value::ClipRef(s_.TargetPath(*c));
+      Push(Call(f, self, std::move(args)));
+      break;
+    }
+    case 0x3E: result_ = Pop(); returned_ = true; break;
+    case 0x40: {
+      std::string name = PopStr();
+      std::vector<Value> args = PopArgs();
+      Push(Construct(GetVariable(name), std::move(args)));
+      break;
+    }
+    case 0x53: {
+      Value nameV = Pop();
+      Value obj = Pop();
+      std::vector<Value> args = PopArgs();
+      std::string name = nameV.kind == Kind::Undefined ? "" : Str(nameV);
+      Push(Construct(name.empty() ? obj : GetMember(obj, name), std::move(args)));
+      break;
+    }
+    case 0x42: Push(Value::Obj(NewArray(PopArgs()))); break;
+    case 0x43: {
+      double n = PopNum();
+      std::size_t count = std::isfinite(n) && n > 0 ? static_cast<std::size_t>(std::min(n, 1e6)) : 0;
+      Object* o = NewObject(s_.protos_.object);
+      for (std::size_t i = 0; i < count && stack_.size() > base_; ++i) {
+        Value v = Pop();
+        std::string name = PopStr();
+        SetMember(Value::Obj(o), name, v);
+      }
+      Push(Value::Obj(o));
+      break;
+    }
+    case 0x44: Push(TypeOf(Pop())); break;
+    case 0x46: case 0x55: {
+      Value v = op == 0x46 ? GetVariable(PopStr()) : Pop();
+      std::vector<std::string> names = EnumerateNames(v);
+      Spend(names.size());
+      Push(Value::Nul());
+      for (std::string& n : names) Push(Value::Str(std::move(n)));
+      break;
+    }
+    case 0x4E: {
+      Value nameV = Pop();
+      Value obj = Pop();
+      Push(GetMember(obj, Str(nameV)));
+      break;
+    }
+    case 0x4F: {
+      Value v = Pop();
+      std::string name = PopStr();
+      Value obj = Pop();
+      SetMember(obj, name, v);
+      break;
+    }
+    case 0x52: {
+      Value nameV = Pop();
+      Value obj = Pop();
+      std::vector<Value> args = PopArgs();
+      std::string name = nameV.kind == Kind::Undefined ? "" : Str(nameV);
+      Push(CallMethod(obj, name, std::move(args)));
+      break;
+    }
+    case 0x54: {
+      Value ctor = Pop();
+      Value v = Pop();
+      Push(Value::Bool(ctor.kind == Kind::Object && InstanceOf(v, ctor.obj)));
+      break;
+    }
+    case 0x2B: {  // cast
+      Value v = Pop();
+      Value ctor = Pop();
+      Push(ctor.kind == Kind::Object && InstanceOf(v, ctor.obj) ? v : Value::Nul());
+      break;
+    }
+    case 0x2C: {  // implements: recorded as nothing, interfaces are not checked
+      Pop();
+      PopArgs();
+      break;
+    }
+    case 0x69: {  // extends
+      Value super = Pop();
+      Value sub = Pop();
+      if (super.kind != Kind::Object || sub.kind != Kind::Object) break;
+      Value sp = GetMember(super, "prototype");
+      Object* proto = NewObject(sp.kind == Kind::Object ? sp.obj : nullptr);
+      proto->Set(Key("__constructor__"), "__constructor__", super, avm1::kDontEnum);
+      if (version_ < 7) proto->Set(Key("constructor"), "constructor", super, avm1::kDontEnum);
+      SetMember(sub, "prototype", Value::Obj(proto));
+      break;
+    }
+    case 0x2A: throw ScriptThrow{Pop()};
+    case 0x8E: case 0x9B: DefineFunction(op, r); break;
+    case 0x8F: DoTry(r); break;
+    case 0x94: {
+      std::size_t size = r.U16();
+      Value target = Pop();
+      if (target.kind != Kind::Object && target.kind != Kind::Clip) break;  // runs unscoped
+      if (withs_.size() >= 64) throw Error("with nesting too deep");
+      Object* w = NewObject(nullptr);
+      w->cls = Class::With;
+      w->primitive = target;
+      w->scopeParent = scope_;
+      withs_.push_back({pc_, std::min(pc_ + size, size_), scope_});
+      scope_ = w;
+      break;
+    }
+    default: break;
+  }
+}
+
+void Interpreter::Step(std::uint8_t op, Reader& r) {
   auto jump = [&](std::int16_t offset) {
-    std::ptrdiff_t to = static_cast<std::ptrdiff_t>(pc) + offset;
-    if (to < 0 || static_cast<std::size_t>(to) > size) throw Error("jump out of range");
-    pc = static_cast<std::size_t>(to);
+    std::ptrdiff_t to = static_cast<std::ptrdiff_t>(pc_) + offset;
+    if (to < 0 || static_cast<std::size_t>(to) > size_) throw Error("jump out of range");
+    pc_ = static_cast<std::size_t>(to);
   };
   switch (op) {
     case 0x04: if (Clip* c = Target()) s_.Goto(*c, c->currentFrame + 1, false); break;
@@ -392,15 +1074,15 @@ void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t 
     case 0x0F: { double b = PopNum(), a = PopNum(); Push(Boolean(a < b)); break; }
     case 0x10: {
       Value b = Pop(), a = Pop();
-      Push(Boolean(avm1::ToBool(a, version_) && avm1::ToBool(b, version_)));
+      Push(Boolean(Bool(a) && Bool(b)));
       break;
     }
     case 0x11: {
       Value b = Pop(), a = Pop();
-      Push(Boolean(avm1::ToBool(a, version_) || avm1::ToBool(b, version_)));
+      Push(Boolean(Bool(a) || Bool(b)));
       break;
     }
-    case 0x12: Push(Boolean(!avm1::ToBool(Pop(), version_))); break;
+    case 0x12: Push(Boolean(!Bool(Pop()))); break;
     case 0x13: { std::string b = PopStr(), a = PopStr(); Push(Boolean(a == b)); break; }
     case 0x29: { std::string b = PopStr(), a = PopStr(); Push(Boolean(a < b)); break; }
     case 0x68: { std::string b = PopStr(), a = PopStr(); Push(Boolean(a > b)); break; }
@@ -419,7 +1101,8 @@ void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t 
     case 0x17: Pop(); break;
     case 0x18: {
       double d = PopNum();
-      Push(Value::Num(std::isfinite(d) ? std::trunc(d) : (std::isnan(d) ? 0 : d)));
+      // Wraps into int32 range like the bit operators.
+      Push(Value::Num(std::isfinite(d) ? avm1::ToInt32(d) : (std::isnan(d) ? 0 : d)));
       break;
     }
     case 0x1C: Push(GetVariable(PopStr())); break;
@@ -432,7 +1115,12 @@ void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t 
       target_ = c ? c->serial : 0;
       break;
     }
-    case 0x21: { std::string b = PopStr(), a = PopStr(); Push(Value::Str(a + b)); break; }
+    case 0x21: {
+      std::string b = PopStr(), a = PopStr();
+      if (a.size() + b.size() > Stage::kMaxStringLength) throw Error("string too long");
+      Push(Value::Str(a + b));
+      break;
+    }
     case 0x22: {
       double idx = PopNum();
       Value t = Pop();
@@ -450,16 +1138,11 @@ void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t 
     }
     case 0x24: Pop(); Pop(); Pop(); break;  // duplicateMovieClip: not yet
     case 0x25: Pop(); break;                // removeMovieClip: not yet
-    case 0x26: {
-      Value v = Pop();
-      std::string text = v.kind == Kind::Undefined ? "undefined" : Str(v);
-      if (s_.cb_.trace) s_.cb_.trace(text);
-      break;
-    }
+    case 0x26: Trace(Pop()); break;
     case 0x27: {  // startDrag: consume its operands
       Pop();
       Pop();
-      if (avm1::ToBool(Pop(), version_)) for (int i = 0; i < 4; ++i) Pop();
+      if (Bool(Pop())) for (int i = 0; i < 4; ++i) Pop();
       break;
     }
     case 0x30: {
@@ -486,48 +1169,20 @@ void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t 
       Push(Value::Num(std::floor(static_cast<double>(s_.ticks_) * 1000.0 / rate)));
       break;
     }
-    case 0x3A: Pop(); Pop(); Push(Boolean(false)); break;  // delete
-    case 0x3B: Pop(); Push(Boolean(false)); break;         // delete2
-    case 0x3C: {  // DefineLocal: outside functions a timeline variable
+    case 0x3C: {  // DefineLocal: a function local, or a timeline variable outside functions
       Value v = Pop();
       std::string name = PopStr();
-      SetMember(Scope(), name, v);
+      if (activation_) activation_->Set(Key(name), name, v);
+      else SetClipMember(Scope(), name, v);
       break;
     }
     case 0x41: {
       std::string name = PopStr();
-      Clip* c = Scope();
-      if (c && !c->vars.count(Key(name))) SetMember(c, name, Value::Undef());
-      break;
-    }
-    case 0x3D: {  // CallFunction: user functions are not run yet
-      Pop();
-      PopArgs();
-      Push(Value::Undef());
-      break;
-    }
-    case 0x3E: pc = size; break;  // return outside a function ends the script
-    case 0x40: Pop(); PopArgs(); Push(Value::Undef()); break;  // new
-    case 0x42: PopArgs(); Push(Value::Undef()); break;         // array literal
-    case 0x43: {                                               // object literal
-      double n = PopNum();
-      std::size_t count = std::isfinite(n) && n > 0 ? static_cast<std::size_t>(std::min(n, 1e6)) : 0;
-      for (std::size_t i = 0; i < 2 * count && !stack_.empty(); ++i) Pop();
-      Push(Value::Undef());
-      break;
-    }
-    case 0x44: {
-      Value v = Pop();
-      const char* t = "undefined";
-      switch (v.kind) {
-        case Kind::Null: t = "null"; break;
-        case Kind::Bool: t = "boolean"; break;
-        case Kind::Number: t = "number"; break;
-        case Kind::String: t = "string"; break;
-        case Kind::Clip: t = "movieclip"; break;
-        default: break;
+      if (activation_) {
+        if (!activation_->Find(Key(name))) activation_->Set(Key(name), name, Value::Undef());
+      } else if (Clip* c = Scope(); c && !c->vars.count(Key(name))) {
+        SetClipMember(c, name, Value::Undef());
       }
-      Push(Value::Str(t));
       break;
     }
     case 0x45: {
@@ -536,15 +1191,19 @@ void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t 
       Push(c ? Value::Str(s_.TargetPath(*c)) : Value::Undef());
       break;
     }
-    case 0x46: case 0x55: Pop(); Push(Value::Nul()); break;  // enumerate: nothing to list
     case 0x47: {
-      Value b = Pop(), a = Pop();
-      if (a.kind == Kind::String || b.kind == Kind::String) Push(Value::Str(Str(a) + Str(b)));
-      else Push(Value::Num(Num(a) + Num(b)));
+      Value b = Primitive(Pop()), a = Primitive(Pop());
+      if (a.kind == Kind::String || b.kind == Kind::String) {
+        std::string sa = Str(a), sb = Str(b);
+        if (sa.size() + sb.size() > Stage::kMaxStringLength) throw Error("string too long");
+        Push(Value::Str(sa + sb));
+      } else {
+        Push(Value::Num(Num(a) + Num(b)));
+      }
       break;
     }
     case 0x48: case 0x67: {
-      Value b = Pop(), a = Pop();
+      Value b = Primitive(Pop()), a = Primitive(Pop());
       if (op == 0x67) std::swap(a, b);
       if (a.kind == Kind::String && b.kind == Kind::String) {
         Push(Value::Bool(a.str < b.str));
@@ -563,38 +1222,15 @@ void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t 
     }
     case 0x4A: Push(Value::Num(PopNum())); break;
     case 0x4B: Push(Value::Str(PopStr())); break;
-    case 0x4C: { Value v = stack_.empty() ? Value::Undef() : stack_.back(); Push(v); break; }
+    case 0x4C: { Value v = stack_.size() > base_ ? stack_.back() : Value::Undef(); Push(v); break; }
     case 0x4D: {
       Value b = Pop(), a = Pop();
       Push(b);
       Push(a);
       break;
     }
-    case 0x4E: {
-      std::string name = PopStr();
-      Value obj = Pop();
-      Push(obj.kind == Kind::Clip ? GetMember(ClipOf(obj), name) : Value::Undef());
-      break;
-    }
-    case 0x4F: {
-      Value v = Pop();
-      std::string name = PopStr();
-      Value obj = Pop();
-      if (obj.kind == Kind::Clip) SetMember(ClipOf(obj), name, v);
-      break;
-    }
     case 0x50: Push(Value::Num(PopNum() + 1)); break;
     case 0x51: Push(Value::Num(PopNum() - 1)); break;
-    case 0x52: {  // CallMethod: the clip methods that drive timelines
-      std::string name = PopStr();
-      Value obj = Pop();
-      std::vector<Value> args = PopArgs();
-      if (obj.kind == Kind::Clip) ClipMethod(ClipOf(obj), name, args);
-      Push(Value::Undef());
-      break;
-    }
-    case 0x53: Pop(); Pop(); PopArgs(); Push(Value::Undef()); break;  // new method
-    case 0x54: Pop(); Pop(); Push(Boolean(false)); break;             // instanceof
     case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: {
       std::int32_t b = avm1::ToInt32(PopNum()), a = avm1::ToInt32(PopNum());
       std::uint32_t ua = static_cast<std::uint32_t>(a);
@@ -605,15 +1241,11 @@ void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t 
         case 0x62: res = a ^ b; break;
         case 0x63: res = static_cast<std::int32_t>(ua << (b & 31)); break;
         case 0x64: res = a >> (b & 31); break;
-        default: res = static_cast<double>(ua >> (b & 31)); break;
+        default: res = static_cast<std::int32_t>(ua >> (b & 31)); break;  // the player keeps it signed
       }
       Push(Value::Num(res));
       break;
     }
-    case 0x69: Pop(); Pop(); break;                  // extends
-    case 0x2B: Pop(); Pop(); Push(Value::Nul()); break;  // cast
-    case 0x2C: Pop(); PopArgs(); break;              // implements
-    case 0x2A: Pop(); pc = size; break;              // throw ends the script
     case 0x81: if (Clip* c = Target()) s_.Goto(*c, r.U16() + 1, false); break;
     case 0x83: {
       std::string url = r.String();
@@ -622,14 +1254,15 @@ void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t 
       break;
     }
     case 0x87: {
-      unsigned reg = r.U8();
-      if (reg < 4) s_.registers_[reg] = stack_.empty() ? Value::Undef() : stack_.back();
+      Value* reg = Register(r.U8());
+      if (reg) *reg = stack_.size() > base_ ? stack_.back() : Value::Undef();
       break;
     }
     case 0x88: {
       unsigned n = r.U16();
-      pool_.clear();
-      for (unsigned i = 0; i < n && !r.AtEnd(); ++i) pool_.push_back(r.String());
+      auto pool = std::make_shared<std::vector<std::string>>();
+      for (unsigned i = 0; i < n && !r.AtEnd(); ++i) pool->push_back(r.String());
+      pool_ = std::move(pool);
       break;
     }
     case 0x8A: r.U16(); r.U8(); break;  // everything is loaded: never skip
@@ -647,25 +1280,6 @@ void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t 
         if (auto idx = c->timeline.FindLabel(label)) s_.Goto(*c, *idx + 1, false);
       break;
     }
-    case 0x8E:
-    case 0x9B: {  // function definitions: skip the body, functions are not run yet
-      std::string name = r.String();
-      unsigned params = r.U16();
-      if (op == 0x8E) {
-        r.U8();
-        r.U16();
-        for (unsigned i = 0; i < params; ++i) { r.U8(); r.String(); }
-      } else {
-        for (unsigned i = 0; i < params; ++i) r.String();
-      }
-      unsigned body = r.U16();
-      pc += body;
-      if (pc > size) pc = size;
-      if (name.empty()) Push(Value::Undef());
-      break;
-    }
-    case 0x94: r.U16(); Pop(); break;  // with: the body runs in the current scope
-    case 0x8F: break;                  // try: blocks run in line
     case 0x96: {
       while (!r.AtEnd()) {
         std::uint8_t type = r.U8();
@@ -675,8 +1289,8 @@ void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t 
           case 2: Push(Value::Nul()); break;
           case 3: Push(Value::Undef()); break;
           case 4: {
-            unsigned reg = r.U8();
-            Push(reg < 4 ? s_.registers_[reg] : Value::Undef());
+            Value* reg = Register(r.U8());
+            Push(reg ? *reg : Value::Undef());
             break;
           }
           case 5: Push(Value::Bool(r.U8() != 0)); break;
@@ -685,7 +1299,7 @@ void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t 
           case 8:
           case 9: {
             unsigned i = type == 8 ? r.U8() : r.U16();
-            Push(i < pool_.size() ? Value::Str(pool_[i]) : Value::Undef());
+            Push(pool_ && i < pool_->size() ? Value::Str((*pool_)[i]) : Value::Undef());
             break;
           }
           default: throw Error("unknown push type");
@@ -703,7 +1317,7 @@ void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t 
     }
     case 0x9D: {
       std::int16_t offset = r.S16();
-      if (avm1::ToBool(Pop(), version_)) jump(offset);
+      if (Bool(Pop())) jump(offset);
       break;
     }
     case 0x9E: CallFrame(Pop()); break;
@@ -714,7 +1328,8 @@ void Interpreter::Step(std::uint8_t op, Reader& r, std::size_t& pc, std::size_t 
       break;
     }
     default:
-      break;  // unknown: already skipped by its length
+      StepObjects(op, r);
+      break;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "swf/Error.h"
+
 namespace swf {
 
 Clip::Clip(Stage& s, const Timeline& t, Clip* p, int lvl)
@@ -36,6 +38,63 @@ Stage::~Stage() {
   root_.reset();
 }
 
+avm1::Object* Stage::NewObject(avm1::Object* proto) {
+  if (heap_.size() >= kMaxScriptObjects) throw Error("too many script objects");
+  auto o = std::make_unique<avm1::Object>();
+  o->proto = proto;
+  o->caseSensitive = movie_->header.version >= 7;
+  heap_.push_back(std::move(o));
+  return heap_.back().get();
+}
+
+void Stage::CollectGarbage() {
+  if (inQueue_ || heap_.empty()) return;
+  std::vector<avm1::Object*> work;
+  auto markValue = [&](const avm1::Value& v) {
+    if (v.obj && !v.obj->marked) {
+      v.obj->marked = true;
+      work.push_back(v.obj);
+    }
+  };
+  auto markObject = [&](avm1::Object* o) {
+    if (o && !o->marked) {
+      o->marked = true;
+      work.push_back(o);
+    }
+  };
+  markObject(global_);
+  for (avm1::Object* p : {protos_.object, protos_.function, protos_.array, protos_.string,
+                          protos_.number, protos_.boolean, protos_.movieClip})
+    markObject(p);
+  for (auto& [serial, c] : clips_)
+    for (auto& [k, v] : c->vars) markValue(v);
+  for (const avm1::Value& v : registers_) markValue(v);
+  for (const avm1::Value& v : stack_) markValue(v);
+  for (const Interval& i : intervals_) {
+    markValue(i.target);
+    for (const avm1::Value& v : i.args) markValue(v);
+  }
+  while (!work.empty()) {
+    avm1::Object* o = work.back();
+    work.pop_back();
+    markObject(o->proto);
+    markObject(o->scopeParent);
+    markValue(o->primitive);
+    for (const avm1::Property& p : o->props) markValue(p.value);
+    for (const avm1::Value& v : o->elems) markValue(v);
+    if (o->fn) markObject(o->fn->scope);
+  }
+  std::size_t keep = 0;
+  for (std::size_t i = 0; i < heap_.size(); ++i) {
+    if (!heap_[i]->marked) continue;
+    heap_[i]->marked = false;
+    if (keep != i) heap_[keep] = std::move(heap_[i]);
+    ++keep;
+  }
+  heap_.resize(keep);
+  heapAfterCollect_ = keep;
+}
+
 bool Stage::SpendWork(std::size_t n) {
   work_ += n;
   if (work_ > actionBudget_) {
@@ -49,6 +108,7 @@ void Stage::Tick() {
   work_ = 0;
   budgetExceeded_ = false;
   ++ticks_;
+  if (heap_.size() > 2 * heapAfterCollect_ + 1024) CollectGarbage();
   if (root_->currentFrame == 0) {
     RunFrame(*root_, 1);
   } else {
@@ -63,6 +123,8 @@ void Stage::Tick() {
     }
   }
   RunQueue();
+  clockMs_ += 1000.0 / (movie_->header.frameRate > 0 ? movie_->header.frameRate : 12);
+  RunIntervals();
 }
 
 void Stage::AdvanceClip(Clip& c) {

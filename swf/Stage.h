@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "swf/Movie.h"
+#include "swf/Object.h"
 #include "swf/Value.h"
 
 namespace swf {
@@ -64,6 +65,9 @@ class Stage {
   static constexpr int kMaxNesting = 32;
   static constexpr std::size_t kMaxObjects = 50000;
   static constexpr std::size_t kMaxStack = 100000;
+  static constexpr std::size_t kMaxScriptObjects = 200000;  // live script objects
+  static constexpr int kMaxCallDepth = 256;                  // nested script calls
+  static constexpr std::size_t kMaxStringLength = 16u << 20;
 
   Stage(std::shared_ptr<const Movie> movie, StageCallbacks callbacks);
   ~Stage();
@@ -87,6 +91,10 @@ class Stage {
   // True when the last tick stopped a script that ran over its budget.
   bool BudgetExceeded() const { return budgetExceeded_; }
   std::size_t ObjectCount() const { return objectCount_; }
+  std::size_t ScriptObjectCount() const { return heap_.size(); }
+  // Frees script objects nothing can reach any more. Only between ticks:
+  // running scripts hold objects the collector cannot see.
+  void CollectGarbage();
 
   // Clip lookup by target path ("/a/b", "_root.a", "a", "_level0.a", "..").
   Clip* ResolveTarget(Clip* base, const std::string& path);
@@ -128,9 +136,33 @@ class Stage {
   bool budgetExceeded_ = false;
   std::size_t objectCount_ = 0;
   std::uint64_t ticks_ = 0;
-  std::uint32_t rng_ = 0x2545F491u;
   avm1::Value registers_[4];
   bool inQueue_ = false;
+
+ public:
+  // Script runtime state, shared by the interpreter and the built-ins. The
+  // value stack outlives single scripts: frame scripts of one movie share it.
+  std::uint32_t rng_ = 0x2545F491u;
+  avm1::Object* NewObject(avm1::Object* proto);
+  std::vector<std::unique_ptr<avm1::Object>> heap_;
+  std::size_t heapAfterCollect_ = 0;
+  std::vector<avm1::Value> stack_;
+  avm1::Object* global_ = nullptr;
+  struct Protos {
+    avm1::Object *object = nullptr, *function = nullptr, *array = nullptr, *string = nullptr,
+                 *number = nullptr, *boolean = nullptr, *movieClip = nullptr;
+  } protos_;
+  struct Interval {
+    int id = 0;
+    avm1::Value target;  // function, or object with method
+    std::string method;
+    double periodMs = 0, dueMs = 0;
+    std::vector<avm1::Value> args;
+  };
+  std::vector<Interval> intervals_;
+  int nextInterval_ = 1;
+  double clockMs_ = 0;
+  void RunIntervals();
 };
 
 }  // namespace swf

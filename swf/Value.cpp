@@ -68,7 +68,8 @@ double ToNumber(const Value& v, int swfVersion) {
     case Value::Kind::Bool: return v.b ? 1 : 0;
     case Value::Kind::Number: return v.num;
     case Value::Kind::String: return StringToNumber(v.str, swfVersion);
-    case Value::Kind::Clip: return std::nan("");
+    case Value::Kind::Clip:
+    case Value::Kind::Object: return std::nan("");
   }
   return 0;
 }
@@ -81,6 +82,7 @@ std::string ToString(const Value& v, int swfVersion) {
     case Value::Kind::Number: return NumberToString(v.num);
     case Value::Kind::String:
     case Value::Kind::Clip: return v.str;
+    case Value::Kind::Object: return "[object Object]";
   }
   return "";
 }
@@ -97,7 +99,8 @@ bool ToBool(const Value& v, int swfVersion) {
         double d = StringToNumber(v.str, swfVersion);
         return d != 0 && !std::isnan(d);
       }
-    case Value::Kind::Clip: return true;
+    case Value::Kind::Clip:
+    case Value::Kind::Object: return true;
   }
   return false;
 }

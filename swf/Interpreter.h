@@ -1,0 +1,135 @@
+#pragma once
+// ActionScript 1/2 interpreter: one instance per running frame script or
+// function call. Internal to the engine (Stage and the built-ins use it).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "swf/Error.h"
+#include "swf/Object.h"
+#include "swf/Stage.h"
+
+namespace swf {
+
+class Reader;
+
+// Unwinds every running script of the tick: budget spent, calls nested too
+// deep, heap full. Script try/catch never sees it.
+struct ScriptHalt {};
+// A value thrown by the script (Throw), caught by its try blocks.
+struct ScriptThrow {
+  avm1::Value value;
+};
+
+class Interpreter {
+ public:
+  using Value = avm1::Value;
+  using Object = avm1::Object;
+
+  Interpreter(Stage& s, std::uint64_t clip, int callDepth = 0);
+
+  // A frame script: runs to its end, a return, or a halt.
+  void Run(const std::vector<std::uint8_t>& code);
+
+  // For the built-ins.
+  Stage& GetStage() { return s_; }
+  int Version() const { return version_; }
+  std::string Str(const Value& v);
+  double Num(const Value& v);
+  bool Bool(const Value& v) { return avm1::ToBool(v, version_); }
+  Value Primitive(const Value& v);  // valueOf for objects
+  std::string Key(const std::string& name) const { return version_ >= 7 ? name : Object::Lower(name); }
+  Object* NewObject(Object* proto) { return s_.NewObject(proto); }
+  Object* NewArray(std::vector<Value> elems);
+  Object* NewFunction(avm1::NativeFn f, Object* prototype = nullptr);
+  Value GetMember(const Value& obj, const std::string& name);
+  void SetMember(const Value& obj, const std::string& name, const Value& v);
+  Value Call(const Value& fn, const Value& thisv, std::vector<Value> args);
+  Value CallMethod(const Value& obj, const std::string& name, std::vector<Value> args);
+  Value Construct(const Value& ctor, std::vector<Value> args);
+  Clip* ClipOf(const Value& v);
+  Clip* Original() { return s_.FindClip(original_); }
+  void GotoValue(Clip* c, const Value& frame, bool play, int bias);
+  void Spend(std::size_t n) {
+    if (!s_.SpendWork(n)) throw ScriptHalt{};
+  }
+  Value Boolean(bool b) { return version_ >= 5 ? Value::Bool(b) : Value::Num(b ? 1 : 0); }
+  void Trace(const Value& v);
+  bool InstanceOf(const Value& v, Object* ctor);
+  std::vector<std::string> EnumerateNames(const Value& v);
+  bool Constructing() const { return constructing_; }
+
+ private:
+  struct WithBlock {
+    std::size_t begin, end;
+    Object* saved;
+  };
+
+  Clip* Target() { return target_ ? s_.FindClip(target_) : nullptr; }
+  Clip* Scope() {
+    Clip* t = Target();
+    return t ? t : Original();
+  }
+
+  void Push(Value v) {
+    if (stack_.size() >= Stage::kMaxStack) throw Error("stack overflow");
+    stack_.push_back(std::move(v));
+  }
+  Value Pop() {
+    if (stack_.size() <= base_) return Value::Undef();
+    Value v = std::move(stack_.back());
+    stack_.pop_back();
+    return v;
+  }
+  double PopNum() { return Num(Pop()); }
+  std::string PopStr() { return Str(Pop()); }
+  std::vector<Value> PopArgs();
+
+  // Runs code [pc_, end) until it leaves the range or returns.
+  void Exec(std::size_t end);
+  void Step(std::uint8_t op, Reader& r);
+  void StepObjects(std::uint8_t op, Reader& r);
+  void DefineFunction(std::uint8_t op, Reader& r);
+  void DoTry(Reader& r);
+  Value CallScript(Object* f, const Value& thisv, std::vector<Value>& args, Object* superProto);
+
+  Value GetVariable(const std::string& name);
+  void SetVariable(const std::string& name, const Value& v);
+  bool DeleteVariable(const std::string& name);
+  Value GetClipMember(Clip* c, const std::string& name);
+  void SetClipMember(Clip* c, const std::string& name, const Value& v);
+  Value GetProperty(Clip* c, int index);
+  void SetProperty(Clip* c, int index, const Value& v);
+  void GetUrl(const std::string& url, const std::string& target);
+  void CallFrame(const Value& frame);
+  bool Equals2(const Value& a, const Value& b);
+  Value* Register(unsigned n);
+  Object* ProtoOf(const Value& v);
+  Value TypeOf(const Value& v);
+
+  Stage& s_;
+  std::uint64_t original_, target_;
+  int version_;
+  int callDepth_;
+  std::vector<Value>& stack_;
+  std::size_t base_ = 0;  // stack height this call may not pop below
+  std::shared_ptr<const std::vector<std::string>> pool_;
+  const std::uint8_t* code_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t pc_ = 0;
+  Object* scope_ = nullptr;  // innermost With/Activation record; null at frame level
+  std::vector<WithBlock> withs_;
+  Value this_;
+  bool inFunction_ = false;
+  bool returned_ = false;
+  Value result_;
+  std::vector<Value> localRegs_;  // a function's own registers
+  Object* activation_ = nullptr;  // the running function's locals
+  bool constructing_ = false;     // a native runs for `new`
+};
+
+// Creates _global and the built-in classes on first use.
+void InstallBuiltins(Interpreter& in);
+
+}  // namespace swf

@@ -1,0 +1,76 @@
+#include "tests/support/SwfActionsExtra.h"
+
+namespace swf::test {
+namespace {
+
+// Nested code without its end marker.
+std::vector<std::uint8_t> Body(const Actions& a) {
+  std::vector<std::uint8_t> b = a.Bytes();
+  if (!b.empty()) b.pop_back();
+  return b;
+}
+
+void Append(Actions& a, std::uint8_t code, BitWriter& w, const std::vector<std::uint8_t>& nested) {
+  std::vector<std::uint8_t> payload = w.Take();
+  a.Record(code, payload);
+  for (std::uint8_t byte : nested) a.Op(byte);
+}
+
+}  // namespace
+
+Actions& DefineFunction(Actions& a, const std::string& name, const std::vector<std::string>& params,
+                        const Actions& body) {
+  std::vector<std::uint8_t> code = Body(body);
+  BitWriter w;
+  w.String(name);
+  w.U16(static_cast<std::uint16_t>(params.size()));
+  for (const std::string& p : params) w.String(p);
+  w.U16(static_cast<std::uint16_t>(code.size()));
+  Append(a, 0x9B, w, code);
+  return a;
+}
+
+Actions& DefineFunction2(Actions& a, const std::string& name, std::uint8_t registers, std::uint16_t flags,
+                         const std::vector<std::pair<std::uint8_t, std::string>>& params, const Actions& body) {
+  std::vector<std::uint8_t> code = Body(body);
+  BitWriter w;
+  w.String(name);
+  w.U16(static_cast<std::uint16_t>(params.size()));
+  w.U8(registers);
+  w.U16(flags);
+  for (const auto& [reg, p] : params) {
+    w.U8(reg);
+    w.String(p);
+  }
+  w.U16(static_cast<std::uint16_t>(code.size()));
+  Append(a, 0x8E, w, code);
+  return a;
+}
+
+Actions& Try(Actions& a, const Actions& body, const std::string& catchName, const Actions* handler,
+             const Actions* finally) {
+  std::vector<std::uint8_t> t = Body(body);
+  std::vector<std::uint8_t> c = handler ? Body(*handler) : std::vector<std::uint8_t>{};
+  std::vector<std::uint8_t> f = finally ? Body(*finally) : std::vector<std::uint8_t>{};
+  BitWriter w;
+  w.U8(static_cast<std::uint8_t>((handler ? 1 : 0) | (finally ? 2 : 0)));
+  w.U16(static_cast<std::uint16_t>(t.size()));
+  w.U16(static_cast<std::uint16_t>(c.size()));
+  w.U16(static_cast<std::uint16_t>(f.size()));
+  w.String(catchName);
+  std::vector<std::uint8_t> all = t;
+  all.insert(all.end(), c.begin(), c.end());
+  all.insert(all.end(), f.begin(), f.end());
+  Append(a, 0x8F, w, all);
+  return a;
+}
+
+Actions& With(Actions& a, const Actions& body) {
+  std::vector<std::uint8_t> code = Body(body);
+  BitWriter w;
+  w.U16(static_cast<std::uint16_t>(code.size()));
+  Append(a, 0x94, w, code);
+  return a;
+}
+
+}  // namespace swf::test

@@ -1,0 +1,352 @@
+// Functions, objects, arrays and built-ins of the script interpreter, each
+// case a small movie whose trace output is checked.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "swf/Player.h"
+#include "swf/Stage.h"
+#include "tests/support/SwfActionsExtra.h"
+#include "tests/support/SwfWriter.h"
+
+namespace swf {
+namespace {
+
+using test::Actions;
+using test::MovieWriter;
+namespace op = test::op;
+using Lines = std::vector<std::string>;
+
+Lines PlayMovie(const std::vector<std::uint8_t>& movie, int ticks, Player* out = nullptr) {
+  Player local;
+  Player& p = out ? *out : local;
+  Lines lines;
+  p.onTrace = [&](const std::string& t) { lines.push_back(t); };
+  p.Load(movie);
+  for (int i = 0; i < ticks; ++i) p.Advance();
+  p.onTrace = nullptr;
+  return lines;
+}
+
+Lines RunScript(int version, const Actions& a) {
+  MovieWriter m(version, 100, 100);
+  m.DoAction(a).ShowFrame();
+  return PlayMovie(m.Bytes(), 1);
+}
+
+// trace(name(args...)) with args given first to last.
+Actions& CallTrace(Actions& a, const std::string& fn, std::initializer_list<Actions::PushValue> reversedArgs,
+                   int count) {
+  a.Push(reversedArgs).Push({count, fn}).Op(op::CallFunction).Trace();
+  return a;
+}
+// trace(obj.method(args...)); obj is a variable name.
+Actions& MethodTrace(Actions& a, const std::string& obj, const std::string& method,
+                     std::initializer_list<Actions::PushValue> reversedArgs, int count) {
+  a.Push(reversedArgs).Push({count, obj}).Op(op::GetVariable).Push({method}).Op(op::CallMethod).Trace();
+  return a;
+}
+
+struct ScriptCase {
+  const char* name;
+  int version;
+  std::function<Actions()> code;
+  Lines expected;
+};
+
+const ScriptCase kCases[] = {
+    {"FunctionArgumentsAndReturn", 6,
+     [] {
+       Actions a;
+       Actions body;
+       body.Push({"a"}).Op(op::GetVariable).Push({"b"}).Op(op::GetVariable).Op(op::Add2).Op(op::Return);
+       test::DefineFunction(a, "add", {"a", "b"}, body);
+       CallTrace(a, "add", {3, 2}, 2);
+       CallTrace(a, "add", {"x"}, 1);  // missing argument is undefined
+       // arguments.length
+       Actions args;
+       args.Push({"arguments"}).Op(op::GetVariable).Push({"length"}).Op(op::GetMember).Op(op::Return);
+       test::DefineFunction(a, "count", {}, args);
+       CallTrace(a, "count", {1, 2, 3}, 3);
+       return a;
+     },
+     {"5", "x", "3"}},
+    {"ClosuresKeepTheirOwnLocals", 7,
+     [] {
+       // function mk() { var n = 0; return function () { n++; return n; }; }
+       Actions inner;
+       inner.Push({"n", "n"}).Op(op::GetVariable).Op(op::Increment).Op(op::SetVariable);
+       inner.Push({"n"}).Op(op::GetVariable).Op(op::Return);
+       Actions mk;
+       mk.Push({"n", 0}).Op(op::DefineLocal);
+       test::DefineFunction(mk, "", {}, inner);
+       mk.Op(op::Return);
+       Actions a;
+       test::DefineFunction(a, "mk", {}, mk);
+       a.Push({"f", 0, "mk"}).Op(op::CallFunction).Op(op::SetVariable);
+       a.Push({"g", 0, "mk"}).Op(op::CallFunction).Op(op::SetVariable);
+       CallTrace(a, "f", {}, 0);
+       CallTrace(a, "f", {}, 0);
+       CallTrace(a, "g", {}, 0);
+       a.Trace(Actions::PushValue{"n"});
+       a.Push({"n"}).Op(op::GetVariable).Trace();  // no leak into the timeline
+       return a;
+     },
+     {"1", "2", "1", "n", "undefined"}},
+    {"Function2RegistersAndThis", 7,
+     [] {
+       // function2 (r2 = x) with this preloaded into r1: return this.base + x
+       Actions body;
+       body.Push({Actions::Register{1}, "base"}).Op(op::GetMember).Push({Actions::Register{2}}).Op(op::Add2);
+       body.Op(op::Return);
+       Actions a;
+       a.Push({"o", "base", 10, 1}).Op(op::InitObject).Op(op::SetVariable);
+       a.Push({"o"}).Op(op::GetVariable).Push({"f"});
+       test::DefineFunction2(a, "", 3, 0x01, {{2, "x"}}, body);
+       a.Op(op::SetMember);
+       MethodTrace(a, "o", "f", {5}, 1);
+       return a;
+     },
+     {"15"}},
+    {"ObjectsArraysAndEnumeration", 7,
+     [] {
+       Actions a;
+       a.Push({"o", "b", 2, "a", 1, 2}).Op(op::InitObject).Op(op::SetVariable);
+       a.Push({"o"}).Op(op::GetVariable).Push({"c", "three"}).Op(op::SetMember);
+       a.Push({"o"}).Op(op::GetVariable).Push({"a"}).Op(op::GetMember).Trace();
+       // for (k in o) trace(k): newest first
+       a.Push({"o"}).Op(op::GetVariable).Op(op::Enumerate2);
+       auto loop = a.NewLabel(), done = a.NewLabel();
+       a.Bind(loop).StoreRegister(0).Push({Actions::Null{}}).Op(op::Equals2).If(done);
+       a.Push({Actions::Register{0}}).Trace().Jump(loop);
+       a.Bind(done).Op(op::Pop);
+       // Delete and typeof
+       a.Push({"o"}).Op(op::GetVariable).Push({"a"}).Op(op::Delete).Trace();
+       a.Push({"o"}).Op(op::GetVariable).Push({"a"}).Op(op::GetMember).Op(op::TypeOf).Trace();
+       // arrays: [1, "two", 3]
+       a.Push({"arr", 3, "two", 1, 3}).Op(op::InitArray).Op(op::SetVariable);
+       a.Push({"arr"}).Op(op::GetVariable).Push({"length"}).Op(op::GetMember).Trace();
+       a.Push({"arr"}).Op(op::GetVariable).Push({1}).Op(op::GetMember).Trace();
+       a.Push({"arr"}).Op(op::GetVariable).Push({"5", "x"}).Op(op::SetMember);
+       a.Push({"arr"}).Op(op::GetVariable).Trace();
+       a.Push({"arr"}).Op(op::GetVariable).Op(op::TypeOf).Trace();
+       return a;
+     },
+     {"1", "c", "b", "a", "true", "undefined", "3", "two", "1,two,3,undefined,undefined,x", "object"}},
+    {"ArrayMethods", 6,
+     [] {
+       Actions a;
+       a.Push({"arr", 10, 2, 33, 4, 4}).Op(op::InitArray).Op(op::SetVariable);
+       MethodTrace(a, "arr", "push", {5}, 1);
+       MethodTrace(a, "arr", "join", {"-"}, 1);
+       MethodTrace(a, "arr", "sort", {}, 0);  // as strings
+       MethodTrace(a, "arr", "sort", {16}, 1);  // Array.NUMERIC
+       MethodTrace(a, "arr", "reverse", {}, 0);
+       MethodTrace(a, "arr", "pop", {}, 0);
+       MethodTrace(a, "arr", "slice", {-1, 1}, 2);
+       MethodTrace(a, "arr", "splice", {"x", 2, 1}, 3);
+       a.Push({"arr"}).Op(op::GetVariable).Trace();
+       MethodTrace(a, "arr", "concat", {"y", 4}, 2);
+       return a;
+     },
+     {"5", "4-33-2-10-5", "10,2,33,4,5", "2,4,5,10,33", "33,10,5,4,2", "2", "10,5", "10,5", "33,x,4", "33,x,4,4,y"}},
+    {"SortWithScriptComparator", 7,
+     [] {
+       // descending through a compare function
+       Actions cmp;
+       cmp.Push({"b"}).Op(op::GetVariable).Push({"a"}).Op(op::GetVariable).Op(0x0B).Op(op::Return);
+       Actions a;
+       a.Push({"arr", 3, 1, 2, 3}).Op(op::InitArray).Op(op::SetVariable);
+       a.Push({1});
+       test::DefineFunction(a, "", {"a", "b"}, cmp);
+       a.Push({1, "arr"}).Op(op::GetVariable).Push({"sort"}).Op(op::CallMethod).Trace();
+       return a;
+     },
+     {"3,2,1"}},
+    {"StringMethods", 6,
+     [] {
+       Actions a;
+       a.Push({"s", "Hello, World"}).Op(op::SetVariable);
+       a.Push({"s"}).Op(op::GetVariable).Push({"length"}).Op(op::GetMember).Trace();
+       MethodTrace(a, "s", "toUpperCase", {}, 0);
+       MethodTrace(a, "s", "indexOf", {"o"}, 1);
+       MethodTrace(a, "s", "lastIndexOf", {"o"}, 1);
+       MethodTrace(a, "s", "substr", {5, -5}, 2);
+       MethodTrace(a, "s", "substring", {0, 5}, 2);
+       MethodTrace(a, "s", "charCodeAt", {0}, 1);
+       MethodTrace(a, "s", "split", {", "}, 1);
+       a.Push({72, 1, "String"}).Op(op::GetVariable).Push({"fromCharCode"}).Op(op::CallMethod).Trace();
+       return a;
+     },
+     {"12", "HELLO, WORLD", "4", "8", "World", "Hello", "72", "Hello,World", "H"}},
+    {"MathAndGlobals", 7,
+     [] {
+       Actions a;
+       a.Push({7, 3, 2, "Math"}).Op(op::GetVariable).Push({"max"}).Op(op::CallMethod).Trace();
+       a.Push({-1.5, 1, "Math"}).Op(op::GetVariable).Push({"floor"}).Op(op::CallMethod).Trace();
+       a.Push({1, 1, "Math"}).Op(op::GetVariable).Push({"min"}).Op(op::CallMethod).Trace();
+       a.Push({"Math"}).Op(op::GetVariable).Push({"PI"}).Op(op::GetMember).Trace();
+       CallTrace(a, "parseInt", {"0x1F"}, 1);
+       CallTrace(a, "parseInt", {"12px"}, 1);
+       CallTrace(a, "parseFloat", {"3.5e1abc"}, 1);
+       CallTrace(a, "isNaN", {"abc"}, 1);
+       a.Push({255}).Op(0x4B).Trace();
+       return a;
+     },
+     {"7", "-2", "NaN", "3.14159265358979", "31", "12", "35", "true", "255"}},
+    {"ConstructorsPrototypesAndInstanceOf", 7,
+     [] {
+       // function P(x) { this.x = x } ; P.prototype.get = function () { return this.x * 2 }
+       Actions ctor;
+       ctor.Push({"this"}).Op(op::GetVariable).Push({"x", "x"}).Op(op::GetVariable).Op(op::SetMember);
+       Actions get;
+       get.Push({"this"}).Op(op::GetVariable).Push({"x"}).Op(op::GetMember).Push({2}).Op(0x0C).Op(op::Return);
+       Actions a;
+       test::DefineFunction(a, "P", {"x"}, ctor);
+       a.Push({"P"}).Op(op::GetVariable).Push({"prototype"}).Op(op::GetMember).Push({"get"});
+       test::DefineFunction(a, "", {}, get);
+       a.Op(op::SetMember);
+       a.Push({"o", 4, 1, "P"}).Op(op::NewObject).Op(op::SetVariable);
+       MethodTrace(a, "o", "get", {}, 0);
+       a.Push({"o"}).Op(op::GetVariable).Push({"P"}).Op(op::GetVariable).Op(op::InstanceOf).Trace();
+       a.Push({"o"}).Op(op::GetVariable).Push({"Array"}).Op(op::GetVariable).Op(op::InstanceOf).Trace();
+       // class Q extends P: Q's instances find get() through the chain
+       Actions q;
+       test::DefineFunction(a, "Q", {}, q);
+       a.Push({"Q"}).Op(op::GetVariable).Push({"P"}).Op(op::GetVariable).Op(op::Extends);
+       a.Push({"q", 0, "Q"}).Op(op::NewObject).Op(op::SetVariable);
+       a.Push({"q"}).Op(op::GetVariable).Push({"x", 21}).Op(op::SetMember);
+       MethodTrace(a, "q", "get", {}, 0);
+       a.Push({"q"}).Op(op::GetVariable).Push({"P"}).Op(op::GetVariable).Op(op::InstanceOf).Trace();
+       a.Push({"P"}).Op(op::GetVariable).Op(op::TypeOf).Trace();
+       return a;
+     },
+     {"8", "true", "false", "42", "true", "function"}},
+    {"TryCatchFinallyAndThrowThroughCalls", 7,
+     [] {
+       Actions thrower;
+       thrower.Push({"boom"}).Op(op::Throw);
+       Actions body;
+       body.Trace(Actions::PushValue{"try"});
+       body.Push({0, "thrower"}).Op(op::CallFunction).Op(op::Pop);
+       body.Trace(Actions::PushValue{"not reached"});
+       Actions handler;
+       handler.Push({"e"}).Op(op::GetVariable).Trace();
+       Actions fin;
+       fin.Trace(Actions::PushValue{"finally"});
+       Actions a;
+       test::DefineFunction(a, "thrower", {}, thrower);
+       test::Try(a, body, "e", &handler, &fin);
+       a.Trace(Actions::PushValue{"after"});
+       // uncaught: the rest of the script is skipped
+       a.Push({0, "thrower"}).Op(op::CallFunction);
+       a.Trace(Actions::PushValue{"skipped"});
+       return a;
+     },
+     {"try", "boom", "finally", "after"}},
+    {"WithScopesNamesToTheObject", 6,
+     [] {
+       Actions body;
+       body.Push({"a"}).Op(op::GetVariable).Trace();
+       body.Push({"a", 5}).Op(op::SetVariable);  // existing member: written to the object
+       body.Push({"z", 1}).Op(op::SetVariable);  // unknown name: the timeline
+       Actions a;
+       a.Push({"a", "outer"}).Op(op::SetVariable);
+       a.Push({"o", "a", "inner", 1}).Op(op::InitObject).Op(op::SetVariable);
+       a.Push({"o"}).Op(op::GetVariable);
+       test::With(a, body);
+       a.Push({"a"}).Op(op::GetVariable).Trace();
+       a.Push({"o"}).Op(op::GetVariable).Push({"a"}).Op(op::GetMember).Trace();
+       a.Push({"z"}).Op(op::GetVariable).Trace();
+       return a;
+     },
+     {"inner", "outer", "5", "1"}},
+    {"NamesIgnoreCaseBeforeSwf7", 6,
+     [] {
+       Actions a;
+       a.Push({"o", "Key", 1, 1}).Op(op::InitObject).Op(op::SetVariable);
+       a.Push({"O"}).Op(op::GetVariable).Push({"KEY"}).Op(op::GetMember).Trace();
+       return a;
+     },
+     {"1"}},
+    {"NamesKeepCaseFromSwf7", 7,
+     [] {
+       Actions a;
+       a.Push({"o", "Key", 1, 1}).Op(op::InitObject).Op(op::SetVariable);
+       a.Push({"o"}).Op(op::GetVariable).Push({"KEY"}).Op(op::GetMember).Trace();
+       a.Push({"o"}).Op(op::GetVariable).Push({"Key"}).Op(op::GetMember).Trace();
+       return a;
+     },
+     {"undefined", "1"}},
+    {"ClipMethodsAndPropertiesAsMembers", 6,
+     [] {
+       Actions a;
+       a.Push({"_root"}).Op(op::GetVariable).Push({"_x", 12}).Op(op::SetMember);
+       a.Push({"_root"}).Op(op::GetVariable).Push({"_x"}).Op(op::GetMember).Trace();
+       a.Push({"_root"}).Op(op::GetVariable).Push({"_totalframes"}).Op(op::GetMember).Trace();
+       a.Push({"_root"}).Op(op::GetVariable).Op(op::TypeOf).Trace();
+       return a;
+     },
+     {"12", "1", "movieclip"}},
+};
+
+class Script : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(Script, TracesExpectedOutput) {
+  const ScriptCase& c = GetParam();
+  EXPECT_EQ(RunScript(c.version, c.code()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, Script, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScriptLimits, RunawayRecursionStopsOnlyThatScript) {
+  Actions rec;
+  rec.Push({0, "r"}).Op(op::CallFunction).Op(op::Return);
+  Actions a;
+  test::DefineFunction(a, "r", {}, rec);
+  a.Push({0, "r"}).Op(op::CallFunction).Op(op::Pop);
+  a.Trace(Actions::PushValue{"not reached"});
+  MovieWriter m(7, 100, 100);
+  m.DoAction(a).ShowFrame();
+  m.DoAction(Actions().Trace("next frame").Stop()).ShowFrame();
+  EXPECT_EQ(PlayMovie(m.Bytes(), 3), (Lines{"next frame"}));
+}
+
+TEST(ScriptLimits, ObjectsFromEveryFrameAreCollected) {
+  // Each frame builds a linked cycle of objects and drops the previous one.
+  Actions a;
+  a.Push({"o", 0}).Op(op::InitObject).Op(op::SetVariable);
+  a.Push({"o"}).Op(op::GetVariable).Push({"self", "o"}).Op(op::GetVariable).Op(op::SetMember);
+  a.Push({"list", 0, 0, 0, 0, 4}).Op(op::InitArray).Op(op::SetVariable);
+  MovieWriter m(7, 100, 100);
+  m.DoAction(a).ShowFrame();
+  m.ShowFrame();
+  Player p;
+  PlayMovie(m.Bytes(), 1, &p);
+  std::size_t early = p.GetStage()->ScriptObjectCount();
+  for (int i = 0; i < 6000; ++i) p.Advance();
+  EXPECT_LT(p.GetStage()->ScriptObjectCount(), early + 3000);
+}
+
+TEST(ScriptLimits, IntervalsCallBackUntilCleared) {
+  // id = setInterval(tick, 1); function tick() { n++; trace(n); if (n == 3) clearInterval(id) }
+  Actions tick;
+  tick.Push({"n", "n"}).Op(op::GetVariable).Op(op::Increment).Op(op::SetVariable);
+  tick.Push({"n"}).Op(op::GetVariable).Trace();
+  auto end = tick.NewLabel();
+  tick.Push({"n"}).Op(op::GetVariable).Push({3}).Op(op::Equals2).Op(0x12).If(end);
+  tick.Push({"id"}).Op(op::GetVariable).Push({1, "clearInterval"}).Op(op::CallFunction).Op(op::Pop);
+  tick.Bind(end);
+  Actions a;
+  a.Push({"n", 0}).Op(op::SetVariable);
+  test::DefineFunction(a, "tick", {}, tick);
+  a.Push({"id", 1, "tick"}).Op(op::GetVariable).Push({2, "setInterval"}).Op(op::CallFunction).Op(op::SetVariable);
+  a.Stop();
+  MovieWriter m(7, 100, 100);
+  m.DoAction(a).ShowFrame();
+  EXPECT_EQ(PlayMovie(m.Bytes(), 10), (Lines{"1", "2", "3"}));
+}
+
+}  // namespace
+}  // namespace swf
