@@ -12,9 +12,9 @@ cp "$E2E_BIN/saver.exe" "$WINEPREFIX/drive_c/windows/Glintrex.scr"
 C=$WINEPREFIX/drive_c
 
 "$MOVIES" plain 2040C0 "$E2E_DIR/blue.swf"
-"$MOVIES" fscommand CLOSE true 6 "$E2E_DIR/close-true.swf"
+"$MOVIES" fscommand CLOSE true 60 "$E2E_DIR/close-true.swf"
 "$MOVIES" fscommand CLOSE false 6 "$E2E_DIR/close-false.swf"
-"$MOVIES" fscommand WEBLINK 'C:\pkg\weblink.cmd' 6 "$E2E_DIR/weblink.swf"
+"$MOVIES" fscommand WEBLINK 'C:\pkg\weblink.cmd' 60 "$E2E_DIR/weblink.swf"
 
 # A stand-in taskbar, shown for the whole run.
 e2e_spawn "$E2E_BIN/toplevel.exe" Shell_TrayWnd "" 900
@@ -101,7 +101,7 @@ for key in Escape F12; do
   else e2e_fail "no start (interactive)"; stop; fi
 done
 
-# --- movie commands
+# --- movie commands (sent five seconds in, once the test has seen the movie cover the screen)
 pack "$E2E_DIR/close-true.swf"
 start && ended 10 && e2e_pass "CLOSE/true from the movie ends it" || { e2e_fail "CLOSE/true did not end it"; stop; }
 pack "$E2E_DIR/close-false.swf"
