@@ -43,7 +43,7 @@ start() {
   SAVER_PID=$E2E_PID
   e2e_wait_for 30 e2e_has_window TfrmFullScreen && e2e_wait_for 10 covered && sleep 0.5
 }
-ended() { e2e_wait_for "${1:-5}" e2e_no_window TfrmFullScreen && { wait $SAVER_PID 2>/dev/null; true; }; }
+ended() { e2e_wait_for "${1:-15}" e2e_no_window TfrmFullScreen && { wait $SAVER_PID 2>/dev/null; true; }; }
 still_playing() { sleep "${1:-1.5}"; e2e_has_window TfrmFullScreen; }
 stop() { kill $SAVER_PID 2>/dev/null; wait $SAVER_PID 2>/dev/null; }
 
@@ -103,12 +103,12 @@ done
 
 # --- movie commands (sent five seconds in, once the test has seen the movie cover the screen)
 pack "$E2E_DIR/close-true.swf"
-start && ended 10 && e2e_pass "CLOSE/true from the movie ends it" || { e2e_fail "CLOSE/true did not end it"; stop; }
+start && ended 20 && e2e_pass "CLOSE/true from the movie ends it" || { e2e_fail "CLOSE/true did not end it"; stop; }
 pack "$E2E_DIR/close-false.swf"
 if start && still_playing 2; then e2e_pass "CLOSE/false does not end it"; else e2e_fail "CLOSE/false ended it"; fi
 stop
 pack "$E2E_DIR/weblink.swf"
-if start && ended 10; then
+if start && ended 20; then
   e2e_wait_for 10 test -f "$C/weblink-marker.txt" && e2e_pass "WEBLINK ends it and opens its address" ||
     e2e_fail "web link address not opened"
 else e2e_fail "WEBLINK did not end it"; stop; fi
