@@ -632,6 +632,77 @@ Value ClipPrevFrame(Interpreter& in, const Value& self, Args&) {
   return Value::Undef();
 }
 
+Value ClipCreateEmpty(Interpreter& in, const Value& self, Args& a) {
+  Clip* c = SelfClip(in, self);
+  if (!c || a.size() < 2) return Value::Undef();
+  std::string name = in.Str(a[0]);
+  double depth = in.Num(a[1]);
+  Clip* k = in.GetStage().CreateClip(*c, nullptr, 0, name, avm1::ToInt32(depth), nullptr);
+  return in.StartNewClip(k, Value::Undef());
+}
+Value ClipAttachMovie(Interpreter& in, const Value& self, Args& a) {
+  Clip* c = SelfClip(in, self);
+  if (!c || a.size() < 3) return Value::Undef();
+  std::string id = in.Str(a[0]), name = in.Str(a[1]);
+  double depth = in.Num(a[2]);
+  Stage& s = in.GetStage();
+  const Character* ch = s.GetMovie().FindExport(id);
+  if (!ch || ch->kind != Character::Kind::Sprite) return Value::Undef();
+  Clip* k = s.CreateClip(*c, ch, ch->sprite->id, name, avm1::ToInt32(depth), nullptr);
+  return in.StartNewClip(k, Arg(a, 3));
+}
+Value ClipDuplicate(Interpreter& in, const Value& self, Args& a) {
+  Clip* c = SelfClip(in, self);
+  if (!c || a.size() < 2) return Value::Undef();
+  std::string name = in.Str(a[0]);
+  double depth = in.Num(a[1]);
+  return in.DuplicateClip(c, name, depth, Arg(a, 2));
+}
+Value ClipRemove(Interpreter& in, const Value& self, Args&) {
+  if (Clip* c = SelfClip(in, self)) in.GetStage().RemoveClip(*c);
+  return Value::Undef();
+}
+Value ClipGetDepth(Interpreter& in, const Value& self, Args&) {
+  Clip* c = SelfClip(in, self);
+  return c ? Value::Num(in.GetStage().DepthOf(*c)) : Value::Undef();
+}
+Value ClipNextHighestDepth(Interpreter& in, const Value& self, Args&) {
+  Clip* c = SelfClip(in, self);
+  if (!c) return Value::Undef();
+  int next = 0;
+  if (!c->displayList.empty())
+    next = std::max(next, c->displayList.rbegin()->first - Stage::kDepthOffset + 1);
+  return Value::Num(next);
+}
+Value ClipInstanceAtDepth(Interpreter& in, const Value& self, Args& a) {
+  Clip* c = SelfClip(in, self);
+  if (!c || a.empty()) return Value::Undef();
+  double d = in.Num(a[0]);
+  if (!std::isfinite(d)) return Value::Undef();
+  auto it = c->displayList.find(avm1::ToInt32(d) + Stage::kDepthOffset);
+  if (it == c->displayList.end()) return Value::Undef();
+  // Objects scripts cannot address (shapes) answer with their clip.
+  return Value::ClipRef(in.GetStage().TargetPath(it->second.clip ? *it->second.clip : *c));
+}
+Value ClipSwapDepths(Interpreter& in, const Value& self, Args& a) {
+  Clip* c = SelfClip(in, self);
+  if (!c || !c->parent || a.empty()) return Value::Undef();
+  const Value& t = a[0];
+  if (t.kind == Kind::Undefined) return Value::Undef();
+  Stage& s = in.GetStage();
+  Clip* other = t.kind == Kind::Clip ? in.ClipOf(t)
+                : t.kind == Kind::String ? s.ResolveTarget(c, t.str) : nullptr;
+  if (t.kind == Kind::Clip || other) {
+    // Only a sibling trades places.
+    if (other && other != c && other->parent == c->parent) s.MoveClip(*c, s.DepthOf(*other));
+    return Value::Undef();
+  }
+  double d = in.Num(t);
+  int depth = std::isfinite(d) ? avm1::ToInt32(d) : 0;
+  s.MoveClip(*c, depth);
+  return Value::Undef();
+}
+
 }  // namespace
 
 void InstallBuiltins(Interpreter& in) {
@@ -724,6 +795,14 @@ void InstallBuiltins(Interpreter& in) {
   Method(in, p.movieClip, "gotoAndStop", ClipGotoAndStop);
   Method(in, p.movieClip, "nextFrame", ClipNextFrame);
   Method(in, p.movieClip, "prevFrame", ClipPrevFrame);
+  Method(in, p.movieClip, "createEmptyMovieClip", ClipCreateEmpty);
+  Method(in, p.movieClip, "attachMovie", ClipAttachMovie);
+  Method(in, p.movieClip, "duplicateMovieClip", ClipDuplicate);
+  Method(in, p.movieClip, "removeMovieClip", ClipRemove);
+  Method(in, p.movieClip, "getDepth", ClipGetDepth);
+  Method(in, p.movieClip, "getNextHighestDepth", ClipNextHighestDepth);
+  Method(in, p.movieClip, "getInstanceAtDepth", ClipInstanceAtDepth);
+  Method(in, p.movieClip, "swapDepths", ClipSwapDepths);
   klass("MovieClip", ObjectCtor, p.movieClip);
 
   const std::pair<const char*, avm1::NativeFn> globals[] = {

@@ -82,7 +82,9 @@ void Stage::RunQueue() {
     QueuedAction a = queue_.front();
     queue_.pop_front();
     if (budgetExceeded_) continue;
-    if (FindClip(a.clip)) Interpreter(*this, a.clip).Run(*a.code);
+    if (!FindClip(a.clip)) continue;
+    if (a.code) Interpreter(*this, a.clip).Run(*a.code);
+    else Interpreter(*this, a.clip).RunHandler(a.event);
   }
   inQueue_ = false;
 }
@@ -120,6 +122,17 @@ void Interpreter::Run(const std::vector<std::uint8_t>& code) {
   } catch (const ScriptHalt&) {
   } catch (const ScriptThrow&) {  // uncaught: the rest of the script is skipped
   } catch (const Error&) {        // malformed record, runaway stack
+  }
+}
+
+void Interpreter::RunHandler(const char* method) {
+  Clip* c = Original();
+  if (!c) return;
+  try {
+    CallMethod(Value::ClipRef(s_.TargetPath(*c)), method, {});
+  } catch (const ScriptHalt&) {
+  } catch (const ScriptThrow&) {
+  } catch (const Error&) {
   }
 }
 
@@ -452,6 +465,25 @@ Value Interpreter::CallScript(Object* f, const Value& thisv, std::vector<Value>&
   return child.returned_ ? child.result_ : Value::Undef();
 }
 
+// ---- script-made clips ----
+
+Value Interpreter::StartNewClip(Clip* c, const Value& init) {
+  if (!c) return Value::Undef();
+  std::uint64_t serial = c->serial;
+  Value ref = Value::ClipRef(s_.TargetPath(*c));
+  if (init.kind == Kind::Object)
+    for (const std::string& n : EnumerateNames(init)) SetMember(ref, n, GetMember(init, n));
+  if (Clip* k = s_.FindClip(serial)) s_.StartClip(*k);
+  return s_.FindClip(serial) ? ref : Value::Undef();
+}
+
+Value Interpreter::DuplicateClip(Clip* src, const std::string& name, double depth, const Value& init) {
+  if (!src || !src->parent || !std::isfinite(depth)) return Value::Undef();
+  const DisplayObject& h = *src->holder;
+  Clip* c = s_.CreateClip(*src->parent, h.character, h.characterId, name, avm1::ToInt32(depth), &h);
+  return StartNewClip(c, init);
+}
+
 // ---- variables ----
 
 Clip* Interpreter::ClipOf(const Value& v) {
@@ -459,6 +491,40 @@ Clip* Interpreter::ClipOf(const Value& v) {
   if (v.kind == Kind::String) return s_.ResolveTarget(Original(), v.str);
   return nullptr;
 }
+
+namespace {
+// Box of a clip's shapes under m, from their declared bounds (strokes included).
+struct Box {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  void Add(double x, double y) {
+    if (!any) {
+      x0 = x1 = x;
+      y0 = y1 = y;
+      any = true;
+    }
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+};
+void AddBounds(const Clip& c, const Matrix& m, Box& box) {
+  for (const auto& [depth, o] : c.displayList) {
+    Matrix om = m * o.matrix;
+    if (o.clip) {
+      AddBounds(*o.clip, om, box);
+    } else if (o.character && o.character->kind == Character::Kind::Shape) {
+      const Rect& r = o.character->shape->bounds;
+      for (double x : {double(r.xMin), double(r.xMax)})
+        for (double y : {double(r.yMin), double(r.yMax)})
+          box.Add(om.a * x + om.c * y + om.tx, om.b * x + om.d * y + om.ty);
+    }
+  }
+}
+double Extent(const Clip& c, const Matrix& m, bool height) {
+  Box b;
+  AddBounds(c, m, b);
+  return b.any ? (height ? b.y1 - b.y0 : b.x1 - b.x0) / 20.0 : 0;
+}
+}  // namespace
 
 Value Interpreter::GetProperty(Clip* c, int index) {
   if (!c) return Value::Undef();
@@ -474,6 +540,8 @@ Value Interpreter::GetProperty(Clip* c, int index) {
     case 12: return Value::Num(c->TotalFrames());
     case 6: return Value::Num(o.cxform.aMul * 100.0 / 256.0);
     case 7: return Boolean(o.visible);
+    case 8:
+    case 9: return Value::Num(Extent(*c, m, index == 9));
     case 10: return Value::Num(std::atan2(m.b, m.a) * 180 / std::numbers::pi);
     case 11: {
       std::string p;
@@ -502,6 +570,13 @@ void Interpreter::SetProperty(Clip* c, int index, const Value& v) {
   }
   double d = Num(v);
   if (!std::isfinite(d)) return;
+  if (index == 8 || index == 9) {
+    // Width and height set the scale that gives the contents that size.
+    double local = Extent(*c, Matrix{}, index == 9);
+    if (local <= 0) return;
+    index = index == 8 ? 2 : 3;
+    d = d / local * 100;
+  }
   switch (index) {
     case 0: m.tx = d * 20; break;
     case 1: m.ty = d * 20; break;
@@ -543,6 +618,9 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   if (low == "_global" && version_ >= 6) return Value::Obj(s_.global_);
   auto it = c->vars.find(Key(name));
   if (it != c->vars.end()) return it->second;
+  // The scan below is paid for, so scripts filling a clip with children
+  // cannot make every name lookup slow without running out of budget.
+  Spend(c->displayList.size() / 256);
   for (auto& [d, o] : c->displayList)
     if (o.clip && (version_ >= 7 ? o.name == name : ToLower(o.name) == low))
       return Value::ClipRef(s_.TargetPath(*o.clip));
@@ -930,7 +1008,12 @@ void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
       Value self;  // a plain call has no this; SWF 5 functions get the timeline
       if (version_ < 6)
         if (Clip* c = Scope()) self = Value::ClipRef(s_.TargetPath(*c));
+      // A MovieClip method called by its bare name works on the scope's clip.
+      if (self.kind == Kind::Undefined && f.IsObject() && f.obj->native)
+        if (const Value* m = FindInChain(s_.protos_.movieClip, Key(name), nullptr); m && m->obj == f.obj)
+          if (Clip* c = Scope()) self = Value::ClipRef(s_.TargetPath(*c));
       Push(Call(f, self, std::move(args)));
+      HaltIfRemoved();
       break;
     }
     case 0x3E: result_ = Pop(); returned_ = true; break;
@@ -938,6 +1021,7 @@ void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
       std::string name = PopStr();
       std::vector<Value> args = PopArgs();
       Push(Construct(GetVariable(name), std::move(args)));
+      HaltIfRemoved();
       break;
     }
     case 0x53: {
@@ -946,6 +1030,7 @@ void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
       std::vector<Value> args = PopArgs();
       std::string name = nameV.kind == Kind::Undefined ? "" : Str(nameV);
       Push(Construct(name.empty() ? obj : GetMember(obj, name), std::move(args)));
+      if (obj.kind != Kind::Undefined && obj.kind != Kind::Null) HaltIfRemoved();
       break;
     }
     case 0x42: Push(Value::Obj(NewArray(PopArgs()))); break;
@@ -989,6 +1074,7 @@ void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
       std::vector<Value> args = PopArgs();
       std::string name = nameV.kind == Kind::Undefined ? "" : Str(nameV);
       Push(CallMethod(obj, name, std::move(args)));
+      if (obj.kind != Kind::Undefined && obj.kind != Kind::Null) HaltIfRemoved();
       break;
     }
     case 0x54: {
@@ -1136,8 +1222,20 @@ void Interpreter::Step(std::uint8_t op, Reader& r) {
       if (std::isfinite(idx)) SetProperty(c, ClampInt(idx), v);
       break;
     }
-    case 0x24: Pop(); Pop(); Pop(); break;  // duplicateMovieClip: not yet
-    case 0x25: Pop(); break;                // removeMovieClip: not yet
+    case 0x24: {  // CloneSprite: the depth comes with the timeline offset added
+      double depth = PopNum();
+      std::string name = PopStr();
+      Value src = Pop();
+      Clip* c = src.kind == Kind::Clip ? ClipOf(src) : s_.ResolveTarget(Scope(), Str(src));
+      DuplicateClip(c, name, depth - Stage::kDepthOffset, Value::Undef());
+      break;
+    }
+    case 0x25: {  // RemoveSprite
+      Value t = Pop();
+      Clip* c = t.kind == Kind::Clip ? ClipOf(t) : s_.ResolveTarget(Scope(), Str(t));
+      if (c) s_.RemoveClip(*c);
+      break;
+    }
     case 0x26: Trace(Pop()); break;
     case 0x27: {  // startDrag: consume its operands
       Pop();

@@ -31,6 +31,8 @@ class Interpreter {
 
   // A frame script: runs to its end, a return, or a halt.
   void Run(const std::vector<std::uint8_t>& code);
+  // A clip's handler method (onEnterFrame, onLoad), called on the clip.
+  void RunHandler(const char* method);
 
   // For the built-ins.
   Stage& GetStage() { return s_; }
@@ -59,6 +61,10 @@ class Interpreter {
   bool InstanceOf(const Value& v, Object* ctor);
   std::vector<std::string> EnumerateNames(const Value& v);
   bool Constructing() const { return constructing_; }
+  // Copies the init object's properties onto a clip CreateClip made, then
+  // enters its first frame. Undefined when there is no clip.
+  Value StartNewClip(Clip* c, const Value& init);
+  Value DuplicateClip(Clip* src, const std::string& name, double depth, const Value& init);
 
  private:
   struct WithBlock {
@@ -68,8 +74,17 @@ class Interpreter {
 
   Clip* Target() { return target_ ? s_.FindClip(target_) : nullptr; }
   Clip* Scope() {
-    Clip* t = Target();
-    return t ? t : Original();
+    if (Clip* t = Target()) return t;
+    if (Clip* o = Original()) return o;
+    return s_.root_.get();  // the clip running this code is gone
+  }
+  // A call that removed the clip running this code ends this script or
+  // function; callers on other clips go on.
+  void HaltIfRemoved() {
+    if (!s_.FindClip(original_)) {
+      returned_ = true;
+      result_ = Value::Undef();
+    }
   }
 
   void Push(Value v) {

@@ -232,6 +232,17 @@ class Parser {
         });
         return;
       }
+      case tag::ExportAssets: {
+        Try([&] {
+          std::uint16_t n = body.U16();
+          for (std::uint16_t i = 0; i < n && !body.AtEnd(); ++i) {
+            std::uint16_t id = body.U16();
+            // A later export of a name replaces the earlier one.
+            movie_.exports.insert_or_assign(ToLower(body.String()), id);
+          }
+        });
+        return;
+      }
       case tag::DoInitAction: {
         Try([&] {
           ControlTag c;
@@ -259,6 +270,11 @@ class Parser {
 };
 
 }  // namespace
+
+const Character* Movie::FindExport(const std::string& name) const {
+  auto it = exports.find(ToLower(name));
+  return it == exports.end() ? nullptr : Find(it->second);
+}
 
 Movie ParseMovie(std::span<const std::uint8_t> file) {
   std::vector<std::uint8_t> data = Decompress(file);

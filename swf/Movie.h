@@ -22,8 +22,8 @@ namespace tag {
 enum : std::uint16_t {
   End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4, RemoveObject = 5,
   SetBackgroundColor = 9, DoAction = 12, DefineShape2 = 22, PlaceObject2 = 26,
-  RemoveObject2 = 28, DefineShape3 = 32, DefineSprite = 39, FrameLabel = 43,
-  DoInitAction = 59, FileAttributes = 69, PlaceObject3 = 70, DoAbc = 72,
+  RemoveObject2 = 28, DefineShape3 = 32, DefineEditText = 37, DefineSprite = 39, FrameLabel = 43,
+  ExportAssets = 56, DoInitAction = 59, FileAttributes = 69, PlaceObject3 = 70, DoAbc = 72,
   DoAbc2 = 82, DefineShape4 = 83,
 };
 }
@@ -78,11 +78,14 @@ struct Movie {
   std::unordered_map<std::uint16_t, Character> characters;
   Timeline timeline;
   std::vector<std::string> warnings;  // definitions that could not be read
+  // Export names (lower-cased; attachMovie looks them up case-insensitively) -> character id.
+  std::unordered_map<std::string, std::uint16_t> exports;
 
   const Character* Find(std::uint16_t id) const {
     auto it = characters.find(id);
     return it == characters.end() ? nullptr : &it->second;
   }
+  const Character* FindExport(const std::string& name) const;
 };
 
 // Checks the signature and returns the whole file uncompressed (header

@@ -175,6 +175,8 @@ void Renderer::Draw(const Stage& stage, raster::Canvas& canvas, const Matrix& to
   aa_ = antialias;
   budget_ = kMaxSegmentsPerFrame;
   masksInUse_ = 0;
+  layersInUse_ = 0;
+  inLayer_ = false;
   const raster::ClipMask* hostClip = canvas.Clip();
   const Clip& root = stage.Root();
   const DisplayObject& holder = *root.holder;
@@ -215,6 +217,7 @@ void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
 }
 
 void Renderer::DrawObject(const DisplayObject& obj, const Matrix& om, const CxForm& ocx) {
+  if (obj.blendMode > 1 && !maskMode_) return DrawBlended(obj, om, ocx);
   if (obj.clip) DrawClip(*obj.clip, om, ocx);
   else if (obj.character->kind == Character::Kind::Shape) DrawShape(*obj.character->shape, om, ocx);
 }
@@ -286,6 +289,65 @@ const raster::ClipMask* Renderer::BuildMask(const DisplayObject& obj, const Matr
   canvas_ = saved;
   maskMode_ = savedMode;
   return &layer.clip;
+}
+
+static raster::BlendMode ToRasterBlend(std::uint8_t mode) {
+  using B = raster::BlendMode;
+  switch (mode) {
+    case 3: return B::Multiply;
+    case 4: return B::Screen;
+    case 5: return B::Lighten;
+    case 6: return B::Darken;
+    case 7: return B::Difference;
+    case 8: return B::Add;
+    case 9: return B::Subtract;
+    case 10: return B::Invert;
+    case 11: return B::Alpha;
+    case 12: return B::Erase;
+    case 13: return B::Overlay;
+    case 14: return B::HardLight;
+    default: return B::Normal;  // layer, and unknown modes
+  }
+}
+
+void Renderer::DrawBlended(const DisplayObject& obj, const Matrix& m, const CxForm& cx) {
+  const raster::BlendMode mode = ToRasterBlend(obj.blendMode);
+  // Alpha and erase act on an enclosing layer; straight on the stage
+  // they have nothing to cut into and show nothing.
+  if ((mode == raster::BlendMode::Alpha || mode == raster::BlendMode::Erase) && !inLayer_) return;
+  DeviceBox box;
+  Extent(obj, m, box, 0);
+  const int w = canvas_->Width(), h = canvas_->Height();
+  const raster::ClipMask* clip = canvas_->Clip();
+  int x0 = std::max(box.x0, 0), y0 = std::max(box.y0, 0);
+  int x1 = std::min(box.x1, w), y1 = std::min(box.y1, h);
+  if (clip) {
+    x0 = std::max(x0, clip->x0);
+    y0 = std::max(y0, clip->y0);
+    x1 = std::min(x1, clip->x1);
+    y1 = std::min(y1, clip->y1);
+  }
+  if (x0 >= x1 || y0 >= y1) return;
+
+  if (layersInUse_ == layers_.size()) layers_.push_back(std::make_unique<BlendLayer>());
+  BlendLayer& layer = *layers_[layersInUse_++];
+  const std::size_t size = static_cast<std::size_t>(w) * h;
+  if (layer.pixels.size() != size) layer.pixels.assign(size, 0);
+  for (int y = y0; y < y1; ++y) std::fill_n(layer.pixels.data() + static_cast<std::size_t>(y) * w + x0, x1 - x0, 0u);
+
+  // The content is drawn unclipped; the target's clip applies when the
+  // layer is combined, so mask edges are not counted twice.
+  raster::Canvas layerCanvas(layer.pixels.data(), w, h, w);
+  raster::Canvas* saved = canvas_;
+  const bool savedInLayer = inLayer_;
+  canvas_ = &layerCanvas;
+  inLayer_ = true;
+  if (obj.clip) DrawClip(*obj.clip, m, cx);
+  else if (obj.character->kind == Character::Kind::Shape) DrawShape(*obj.character->shape, m, cx);
+  canvas_ = saved;
+  inLayer_ = savedInLayer;
+  canvas_->Composite(layer.pixels.data(), w, x0, y0, x1, y1, mode);
+  --layersInUse_;
 }
 
 void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) {

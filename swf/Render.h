@@ -55,10 +55,17 @@ class Renderer {
   struct DeviceBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   };
+  // An offscreen target for an object with a blend mode, canvas-sized so
+  // masks and coordinates carry over; only the object's box is used.
+  struct BlendLayer {
+    std::vector<std::uint32_t> pixels;
+  };
 
   void DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx);
   void DrawObject(const DisplayObject& obj, const Matrix& m, const CxForm& cx);
   void DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx);
+  // Draws an object into a fresh layer, then combines it with the target.
+  void DrawBlended(const DisplayObject& obj, const Matrix& m, const CxForm& cx);
   // Draws a mask object into the next free layer, within the current clip.
   const raster::ClipMask* BuildMask(const DisplayObject& obj, const Matrix& m);
   // Grows `box` by the device extent of an object; false when unbounded.
@@ -71,6 +78,9 @@ class Renderer {
   bool maskMode_ = false;  // drawing a mask: shapes only give coverage
   std::vector<std::unique_ptr<MaskLayer>> masks_;  // reused frame to frame
   std::size_t masksInUse_ = 0;
+  std::vector<std::unique_ptr<BlendLayer>> layers_;  // reused frame to frame
+  std::size_t layersInUse_ = 0;
+  bool inLayer_ = false;  // drawing into a blend layer, not the host canvas
   std::size_t budget_ = 0;  // segments left to draw this frame
 };
 

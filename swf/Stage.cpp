@@ -119,7 +119,10 @@ void Stage::Tick() {
     std::sort(order.rbegin(), order.rend());
     for (std::uint64_t s : order) {
       if (budgetExceeded_) break;
-      if (Clip* c = FindClip(s)) AdvanceClip(*c);
+      Clip* c = FindClip(s);
+      if (!c) continue;
+      if (c->currentFrame) QueueEvent(*c, "onEnterFrame");
+      AdvanceClip(*c);
     }
   }
   RunQueue();
@@ -177,10 +180,14 @@ void Stage::Instantiate(Clip& c, DisplayObject& obj, std::uint16_t id,
   obj.characterId = id;
   obj.character = movie_->Find(id);
   obj.clip.reset();
+  // Edit text takes an instance number too.
+  if (obj.character && obj.character->tagCode == tag::DefineEditText && obj.name.empty())
+    obj.name = "instance" + std::to_string(++instanceCount_);
   if (obj.character && obj.character->kind == Character::Kind::Sprite &&
       c.level < kMaxNesting) {
     obj.clip = std::make_unique<Clip>(*this, obj.character->sprite->timeline, &c, c.level + 1);
     obj.clip->holder = &obj;
+    if (obj.name.empty()) obj.name = "instance" + std::to_string(++instanceCount_);
     created.push_back(obj.clip->serial);
   }
 }
@@ -191,6 +198,7 @@ static void ApplyFields(DisplayObject& obj, const PlaceObject& p) {
   if (p.ratio) obj.ratio = *p.ratio;
   if (p.name) obj.name = *p.name;
   if (p.clipDepth) obj.clipDepth = *p.clipDepth;
+  if (p.blendMode) obj.blendMode = *p.blendMode;
   if (p.visible) obj.visible = *p.visible != 0;
 }
 
@@ -317,12 +325,13 @@ void Stage::Goto(Clip& c, int frame, bool play) {
     if (!keep) {
       obj = DisplayObject{};
       obj.placeFrame = pl.frame;
+      obj.name = pl.name;
       Instantiate(c, obj, pl.id, pl.frame < frame ? createdBefore : created);
     }
     obj.matrix = pl.matrix;
     obj.cxform = pl.cxform;
     obj.ratio = pl.ratio;
-    obj.name = pl.name;
+    if (!pl.name.empty()) obj.name = pl.name;  // unnamed clips keep their instanceN
     obj.clipDepth = pl.clipDepth;
     changed_ = true;
   }
@@ -382,6 +391,7 @@ Clip* Stage::ResolveTarget(Clip* base, const std::string& path) {
         // stays
       } else {
         Clip* found = nullptr;
+        SpendWork(c->displayList.size() / 256);  // long lists cost the tick's budget
         for (auto& [d, o] : c->displayList)
           if (o.clip && NameEquals(o.name, seg, caseSensitive)) {
             found = o.clip.get();
@@ -392,6 +402,109 @@ Clip* Stage::ResolveTarget(Clip* base, const std::string& path) {
     }
   }
   return c;
+}
+
+namespace {
+// What createEmptyMovieClip instantiates: a sprite with one empty frame.
+const Character& EmptySprite() {
+  static const Character c = [] {
+    auto sp = std::make_shared<Sprite>();
+    sp->declaredFrames = 1;
+    sp->timeline.frames.emplace_back();
+    Character ch;
+    ch.kind = Character::Kind::Sprite;
+    ch.tagCode = tag::DefineSprite;
+    ch.sprite = std::move(sp);
+    return ch;
+  }();
+  return c;
+}
+}  // namespace
+
+Clip* Stage::CreateClip(Clip& parent, const Character* sprite, std::uint16_t id, const std::string& name,
+                        int depth, const DisplayObject* like) {
+  if (!sprite) {
+    sprite = &EmptySprite();
+    id = 0;
+  }
+  if (sprite->kind != Character::Kind::Sprite || !sprite->sprite) return nullptr;
+  if (depth < kMinDepth || depth > kMaxDepth || parent.level >= kMaxNesting) return nullptr;
+  if (!SpendWork(1)) return nullptr;
+  int key = depth + kDepthOffset;
+  auto it = parent.displayList.find(key);
+  if (it != parent.displayList.end()) {
+    parent.displayList.erase(it);
+    --objectCount_;
+  } else if (objectCount_ >= kMaxObjects) {
+    return nullptr;
+  }
+  DisplayObject& obj = parent.displayList[key];
+  ++objectCount_;
+  if (like) {
+    obj.matrix = like->matrix;
+    obj.cxform = like->cxform;
+    obj.ratio = like->ratio;
+    obj.clipDepth = like->clipDepth;
+    obj.visible = like->visible;
+  }
+  obj.name = name;
+  obj.placeFrame = parent.currentFrame;
+  obj.characterId = id;
+  obj.character = sprite;
+  obj.clip = std::make_unique<Clip>(*this, sprite->sprite->timeline, &parent, parent.level + 1);
+  obj.clip->holder = &obj;
+  changed_ = true;
+  return obj.clip.get();
+}
+
+void Stage::StartClip(Clip& c) {
+  std::uint64_t self = c.serial;
+  if (c.currentFrame == 0) RunFrame(c, 1);
+  if (Clip* k = FindClip(self)) QueueEvent(*k, "onLoad");
+}
+
+bool Stage::RemoveClip(Clip& c) {
+  if (!c.parent) return false;
+  int depth = DepthOf(c);
+  if (depth < 0 || depth >= kMaxRemovableDepth) return false;
+  Clip& parent = *c.parent;
+  // Destroys c and everything below it; running scripts find it gone by serial.
+  parent.displayList.erase(depth + kDepthOffset);
+  --objectCount_;
+  changed_ = true;
+  return true;
+}
+
+void Stage::MoveClip(Clip& c, int depth) {
+  if (!c.parent || depth < kMinDepth || depth > kMaxDepth) return;
+  auto& list = c.parent->displayList;
+  int from = DepthOf(c) + kDepthOffset, to = depth + kDepthOffset;
+  if (from == to) return;
+  // Node handles keep the objects (and the clips' holder pointers) in place.
+  auto mine = list.extract(from);
+  auto other = list.extract(to);
+  mine.key() = to;
+  list.insert(std::move(mine));
+  if (!other.empty()) {
+    other.key() = from;
+    list.insert(std::move(other));
+  }
+  changed_ = true;
+}
+
+int Stage::DepthOf(const Clip& c) {
+  if (c.parent) SpendWork(c.parent->displayList.size() / 256);  // a scan, paid like name lookups
+  if (c.parent)
+    for (const auto& [d, o] : c.parent->displayList)
+      if (o.clip.get() == &c) return d - kDepthOffset;
+  return kMinDepth;
+}
+
+void Stage::QueueEvent(Clip& c, const char* method) {
+  std::string key = movie_->header.version >= 7 ? std::string(method) : ToLower(method);
+  auto it = c.vars.find(key);
+  if (it == c.vars.end() || !it->second.IsObject() || !it->second.obj->IsFunction()) return;
+  queue_.push_back({c.serial, nullptr, method});
 }
 
 }  // namespace swf

@@ -28,6 +28,7 @@ struct DisplayObject {
   std::string name;
   std::uint16_t clipDepth = 0;
   bool visible = true;
+  std::uint8_t blendMode = 0;  // 0 and 1 are normal
   int placeFrame = 0;          // timeline frame that created it
   std::unique_ptr<Clip> clip;  // sprites only
 };
@@ -100,12 +101,35 @@ class Stage {
   Clip* ResolveTarget(Clip* base, const std::string& path);
   std::string TargetPath(const Clip& c) const;  // "_level0.a.b"
 
+  // Clips made and removed by scripts. Script depths are display-list depths
+  // minus kDepthOffset; scripts may use [kMinDepth, kMaxDepth] and remove
+  // clips only in [0, kMaxRemovableDepth).
+  static constexpr int kDepthOffset = 16384;
+  static constexpr int kMinDepth = -16384;
+  static constexpr int kMaxDepth = 2130690044;
+  static constexpr int kMaxRemovableDepth = 2130690032;
+  // Puts a new instance of a sprite (null: an empty clip) at a script depth,
+  // replacing whatever was there; copies the placement of `like` if given.
+  // Null when a limit (objects, nesting, budget) refuses it.
+  Clip* CreateClip(Clip& parent, const Character* sprite, std::uint16_t id, const std::string& name,
+                   int depth, const DisplayObject* like);
+  // Enters frame 1 of a clip CreateClip made and queues its load handler.
+  void StartClip(Clip& c);
+  // False for clips scripts may not remove (timeline depths, the root).
+  bool RemoveClip(Clip& c);
+  // Moves a clip to a script depth of its parent, swapping with any occupant.
+  void MoveClip(Clip& c, int depth);
+  int DepthOf(const Clip& c);  // script depth; the root is at kMinDepth
+  // Queues a call of a clip's handler method (onEnterFrame, onLoad) if it has one.
+  void QueueEvent(Clip& c, const char* method);
+
  private:
   friend struct Clip;
   friend class Interpreter;
   struct QueuedAction {
     std::uint64_t clip;
     const std::vector<std::uint8_t>* code;
+    const char* event = nullptr;  // handler method to call instead of code
   };
   struct Placement;
 
@@ -136,6 +160,7 @@ class Stage {
   bool budgetExceeded_ = false;
   std::size_t objectCount_ = 0;
   std::uint64_t ticks_ = 0;
+  std::uint32_t instanceCount_ = 0;  // for "instanceN" names of unnamed clips
   avm1::Value registers_[4];
   bool inQueue_ = false;
 

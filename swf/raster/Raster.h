@@ -87,6 +87,12 @@ struct ClipMask {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// How a finished layer is combined with what lies under it.
+enum class BlendMode : std::uint8_t {
+  Normal, Multiply, Screen, Lighten, Darken, Difference, Add, Subtract,
+  Invert, Alpha, Erase, Overlay, HardLight
+};
+
 // Premultiplied pixels, 0xAARRGGBB in native uint32 (B,G,R,A bytes in
 // memory on little-endian machines, as a top-down 32-bit DIB wants).
 class Canvas {
@@ -108,6 +114,10 @@ class Canvas {
   // outlive its use and match the canvas size.
   void SetClip(const ClipMask* clip) { clip_ = clip; }
   const ClipMask* Clip() const { return clip_; }
+  // Combines the box [x0, x1) x [y0, y1) of a premultiplied layer laid out
+  // like this canvas onto it, through the clip. Alpha and Erase scale the
+  // canvas by the layer's alpha; fully transparent layer pixels are left out.
+  void Composite(const std::uint32_t* layer, int layerStride, int x0, int y0, int x1, int y1, BlendMode mode);
 
  private:
   std::uint32_t* pixels_;

@@ -1,0 +1,255 @@
+// Clips made, copied, moved and removed by scripts: each case a small movie
+// whose trace output is checked, plus the limits those clips count against.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "swf/Player.h"
+#include "swf/Stage.h"
+#include "tests/support/SwfActionsExtra.h"
+#include "tests/support/SwfClipExtra.h"
+#include "tests/support/SwfWriter.h"
+
+namespace swf {
+namespace {
+
+using test::Actions;
+using test::CallOn;
+using test::MovieWriter;
+using test::SetVar;
+using test::TimelineWriter;
+using test::TraceVar;
+namespace op = test::op;
+using Lines = std::vector<std::string>;
+
+constexpr std::uint8_t kCloneSprite = 0x24, kRemoveSprite = 0x25;
+
+Lines PlayMovie(const std::vector<std::uint8_t>& movie, int ticks, Player* out = nullptr) {
+  Player local;
+  Player& p = out ? *out : local;
+  Lines lines;
+  p.onTrace = [&](const std::string& t) { lines.push_back(t); };
+  p.Load(movie);
+  for (int i = 0; i < ticks; ++i) p.Advance();
+  p.onTrace = nullptr;
+  return lines;
+}
+
+// A movie with sprite 2 exported as "Sym" (its frame 1 traces "sym frame 1"),
+// an unnamed instance of it at depth 1 and `root` as the root frame script.
+std::vector<std::uint8_t> ClipMovie(int version, const Actions& root, int frames = 1) {
+  MovieWriter m(version, 100, 100);
+  TimelineWriter sprite;
+  sprite.DoAction(Actions().Trace("sym frame 1")).ShowFrame();
+  m.DefineSprite(2, sprite);
+  test::ExportAssets(m, {{2, "Sym"}});
+  m.PlaceNew(1, 2);
+  m.DoAction(root).ShowFrame();
+  for (int i = 1; i < frames; ++i) m.ShowFrame();
+  return m.Bytes();
+}
+
+struct ClipCase {
+  const char* name;
+  int version;
+  int ticks;
+  std::function<Actions()> code;
+  Lines expected;
+};
+
+const ClipCase kCases[] = {
+    {"CreateEmptyClipIsFoundByNameAndDepth", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {5, "kid"}, 2);
+       SetVar(a, "mc");
+       TraceVar(a, "mc");
+       TraceVar(a, "_root.kid");
+       a.Push({"mc"}).Op(op::GetVariable).Push({"kid"}).Op(op::GetVariable).Op(op::Equals2).Trace();
+       CallOn(a, "kid", "getDepth", {}, 0).Trace();
+       // a bare call works on the script's own clip
+       a.Push({9, "bare", 2, "createEmptyMovieClip"}).Op(op::CallFunction).Trace();
+       a.Push({"kid"}).Op(op::GetVariable).Push({"depthSeen", 7}).Op(op::SetMember);
+       TraceVar(a, "kid.depthSeen");
+       return a;
+     },
+     {"_level0.kid", "_level0.kid", "true", "5", "_level0.bare", "7", "sym frame 1"}},
+    {"AttachMovieByExportName", 7, 1,
+     [] {
+       Actions a;
+       // init object {_x: 30, foo: "bar"}
+       a.Push({"_x", 30, "foo", "bar", 2}).Op(op::InitObject);
+       a.Push({3, "k", "sYm", 4, "_root"}).Op(op::GetVariable).Push({"attachMovie"}).Op(op::CallMethod);
+       SetVar(a, "r");
+       TraceVar(a, "r");
+       TraceVar(a, "k._x");
+       TraceVar(a, "k.foo");
+       CallOn(a, "_root", "attachMovie", {2, "z", "nope"}, 3).Trace();             // unknown export
+       CallOn(a, "_root", "attachMovie", {2130690045, "z", "Sym"}, 3).Trace();     // above the top depth
+       CallOn(a, "_root", "attachMovie", {-16385, "z", "Sym"}, 3).Trace();         // below the bottom
+       CallOn(a, "_root", "attachMovie", {"z", "Sym"}, 2).Trace();                 // no depth
+       a.Trace("end");
+       return a;
+     },
+     // the attached clip's first frame runs after the script that made it
+     {"_level0.k", "30", "bar", "undefined", "undefined", "undefined", "undefined", "end", "sym frame 1",
+      "sym frame 1"}},
+    {"DuplicateCopiesPlacementNotVariables", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {1, "a"}, 2).Op(op::Pop);
+       a.Push({"a._x", 12}).Op(op::SetVariable);
+       a.Push({"a.v", 1}).Op(op::SetVariable);
+       CallOn(a, "a", "duplicateMovieClip", {2, "b"}, 2);
+       SetVar(a, "b2");
+       TraceVar(a, "b2");
+       TraceVar(a, "b._x");
+       TraceVar(a, "b.v");
+       // the action form takes the depth with the timeline offset
+       a.Push({"a", "c", Stage::kDepthOffset + 3}).Op(kCloneSprite);
+       CallOn(a, "c", "getDepth", {}, 0).Trace();
+       // the root has nothing to be duplicated into
+       CallOn(a, "_root", "duplicateMovieClip", {4, "r"}, 2).Trace();
+       return a;
+     },
+     {"_level0.b", "12", "undefined", "3", "undefined", "sym frame 1"}},
+    {"RemoveOnlyFromScriptDepths", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {0, "e"}, 2).Op(op::Pop);
+       CallOn(a, "this", "createEmptyMovieClip", {1, "f"}, 2).Op(op::Pop);
+       CallOn(a, "e", "removeMovieClip", {}, 0).Op(op::Pop);
+       TraceVar(a, "e");
+       a.Push({"f"}).Op(kRemoveSprite);
+       TraceVar(a, "f");
+       // the timeline's own instance stays
+       CallOn(a, "instance1", "removeMovieClip", {}, 0).Op(op::Pop);
+       TraceVar(a, "instance1");
+       return a;
+     },
+     {"undefined", "undefined", "_level0.instance1", "sym frame 1"}},
+    {"DepthQueriesAndSwaps", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "getNextHighestDepth", {}, 0).Trace();
+       CallOn(a, "this", "createEmptyMovieClip", {7, "p"}, 2).Op(op::Pop);
+       CallOn(a, "this", "createEmptyMovieClip", {3, "q"}, 2).Op(op::Pop);
+       CallOn(a, "this", "getNextHighestDepth", {}, 0).Trace();
+       a.Push({"q"}).Op(op::GetVariable).Push({1, "p"}).Op(op::GetVariable).Push({"swapDepths"}).Op(op::CallMethod).Op(op::Pop);
+       CallOn(a, "p", "getDepth", {}, 0).Trace();
+       CallOn(a, "q", "getDepth", {}, 0).Trace();
+       CallOn(a, "p", "swapDepths", {4294967297.0}, 1).Op(op::Pop);  // wraps to 1
+       CallOn(a, "p", "getDepth", {}, 0).Trace();
+       CallOn(a, "p", "swapDepths", {2130690045}, 1).Op(op::Pop);    // out of range: ignored
+       CallOn(a, "p", "getDepth", {}, 0).Trace();
+       CallOn(a, "this", "getInstanceAtDepth", {7}, 1).Trace();
+       CallOn(a, "this", "getInstanceAtDepth", {-16383}, 1).Trace();
+       CallOn(a, "this", "getInstanceAtDepth", {50}, 1).Trace();
+       CallOn(a, "_root", "getDepth", {}, 0).Trace();
+       return a;
+     },
+     {"0", "8", "3", "7", "1", "1", "_level0.q", "_level0.instance1", "undefined", "-16384", "sym frame 1"}},
+    {"OnEnterFrameRunsEachLaterFrame", 7, 3,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {1, "t"}, 2).Op(op::Pop);
+       Actions body;
+       body.Trace("tick");
+       a.Push({"t"}).Op(op::GetVariable).Push({"onEnterFrame"});
+       test::DefineFunction(a, "", {}, body);
+       a.Op(op::SetMember);
+       a.Stop();
+       return a;
+     },
+     {"sym frame 1", "tick", "tick"}},
+    {"InitObjectOnLoadRunsAfterTheScript", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {1, "src"}, 2).Op(op::Pop);
+       Actions body;
+       body.Push({"loaded "}).Push({"this"}).Op(op::GetVariable).Op(op::Add2).Trace();
+       a.Push({"onLoad"});
+       test::DefineFunction(a, "", {}, body);
+       a.Push({1}).Op(op::InitObject);
+       a.Push({2, "dup", 3, "src"}).Op(op::GetVariable).Push({"duplicateMovieClip"}).Op(op::CallMethod).Op(op::Pop);
+       a.Trace("script end");
+       return a;
+     },
+     {"script end", "sym frame 1", "loaded _level0.dup"}},
+};
+
+class ClipScript : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(ClipScript, TracesExpectedOutput) {
+  const ClipCase& c = GetParam();
+  EXPECT_EQ(PlayMovie(ClipMovie(c.version, c.code(), c.ticks), c.ticks), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ClipScript, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClipScriptOrder, ScriptOfRemovedClipStopsButTheCallerGoesOn) {
+  MovieWriter m(7, 100, 100);
+  // Sprite 3 removes itself, then would trace again.
+  Actions doomed;
+  doomed.Trace("doomed");
+  CallOn(doomed, "this", "removeMovieClip", {}, 0).Op(op::Pop);
+  doomed.Trace("not reached");
+  TimelineWriter s3;
+  s3.DoAction(doomed).ShowFrame();
+  m.DefineSprite(3, s3);
+  test::ExportAssets(m, {{3, "Doomed"}});
+  Actions root;
+  CallOn(root, "this", "attachMovie", {1, "g", "Doomed"}, 3).Op(op::Pop);
+  root.Trace("root goes on");
+  m.DoAction(root).ShowFrame();
+  m.DoAction(Actions().Trace("root after").Stop()).ShowFrame();
+  EXPECT_EQ(PlayMovie(m.Bytes(), 2), (Lines{"root goes on", "doomed", "root after"}));
+}
+
+TEST(ClipLimits, CreatedClipsCountAgainstTheObjectCap) {
+  Player p;
+  PlayMovie(ClipMovie(7, Actions().Stop()), 1, &p);
+  Stage& s = *p.GetStage();
+  std::size_t before = s.ObjectCount();
+  s.SetActionBudget(Stage::kMaxObjects * 2);
+  int made = 0;
+  while (s.CreateClip(s.Root(), nullptr, 0, "c", made, nullptr)) ++made;
+  EXPECT_EQ(s.ObjectCount(), Stage::kMaxObjects);
+  EXPECT_EQ(static_cast<std::size_t>(made), Stage::kMaxObjects - before);
+  // Removing frees the slots again.
+  for (int d = 0; d < 10; ++d) {
+    Clip* c = s.ResolveTarget(&s.Root(), "c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(s.RemoveClip(*c));
+  }
+  EXPECT_EQ(s.ObjectCount(), Stage::kMaxObjects - 10);
+  EXPECT_NE(s.CreateClip(s.Root(), nullptr, 0, "again", -1, nullptr), nullptr);
+}
+
+TEST(ClipLimits, NestingAndWorkBudgetStopCreation) {
+  Player p;
+  PlayMovie(ClipMovie(7, Actions().Stop()), 1, &p);
+  Stage& s = *p.GetStage();
+  Clip* c = &s.Root();
+  int levels = 0;
+  while (Clip* k = s.CreateClip(*c, nullptr, 0, "n", 0, nullptr)) c = k, ++levels;
+  EXPECT_EQ(levels, Stage::kMaxNesting);
+  // A script creating clips forever is stopped by the budget, not the cap.
+  Actions loop;
+  loop.Push({"i", 0}).Op(op::SetVariable);
+  auto top = loop.NewLabel();
+  loop.Bind(top);
+  loop.Push({"i", "i"}).Op(op::GetVariable).Op(op::Increment).Op(op::SetVariable);
+  loop.Push({"i"}).Op(op::GetVariable).Push({"x", 2, "createEmptyMovieClip"}).Op(op::CallFunction).Op(op::Pop);
+  loop.Push({true}).If(top);
+  Player q;
+  PlayMovie(ClipMovie(7, loop), 1, &q);
+  EXPECT_TRUE(q.GetStage()->BudgetExceeded());
+  EXPECT_LT(q.GetStage()->ObjectCount(), Stage::kMaxObjects);
+  // Every iteration used a new depth, so each clip made before the stop is counted.
+  EXPECT_GT(q.GetStage()->ObjectCount(), 100u);
+}
+
+}  // namespace
+}  // namespace swf
