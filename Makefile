@@ -1,5 +1,6 @@
 # Glintrex Saver: `make test` and `make demo` do everything on a fresh Debian 12.
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 600
 CMAKE_GEN := -G Ninja
 NATIVE := build/native
 ASAN := build/asan
@@ -53,6 +54,7 @@ bench: native
 fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz $(CMAKE_GEN) -DGLINTREX_FUZZ=ON -DGLINTREX_BENCH=OFF
 	cmake --build build/fuzz -j $(JOBS)
+	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build out
