@@ -73,4 +73,16 @@ Actions& With(Actions& a, const Actions& body) {
   return a;
 }
 
+std::vector<std::string> PlayMovie(const std::vector<std::uint8_t>& movie, int ticks, Player* out) {
+  Player local;
+  Player& p = out ? *out : local;
+  std::vector<std::string> lines;
+  p.onTrace = [&](const std::string& t) { lines.push_back(t); };
+  p.Load(movie);
+  for (int i = 0; i < ticks; ++i) p.Advance();
+  p.onTrace = nullptr;
+  return lines;
+}
+
 }  // namespace swf::test
+

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "swf/Player.h"
 #include "tests/support/SwfWriter.h"
 
 namespace swf::test {
@@ -32,5 +33,9 @@ Actions& Try(Actions& a, const Actions& body, const std::string& catchName, cons
              const Actions* finally);
 // with (popped value) { body }
 Actions& With(Actions& a, const Actions& body);
+
+// Plays a movie for `ticks` frames and returns what it traced; the player
+// may be the caller's, to look at afterwards.
+std::vector<std::string> PlayMovie(const std::vector<std::uint8_t>& movie, int ticks, Player* out = nullptr);
 
 }  // namespace swf::test

@@ -21,19 +21,9 @@ using test::TimelineWriter;
 using test::TraceVar;
 namespace op = test::op;
 using Lines = std::vector<std::string>;
+using test::PlayMovie;
 
 constexpr std::uint8_t kCloneSprite = 0x24, kRemoveSprite = 0x25;
-
-Lines PlayMovie(const std::vector<std::uint8_t>& movie, int ticks, Player* out = nullptr) {
-  Player local;
-  Player& p = out ? *out : local;
-  Lines lines;
-  p.onTrace = [&](const std::string& t) { lines.push_back(t); };
-  p.Load(movie);
-  for (int i = 0; i < ticks; ++i) p.Advance();
-  p.onTrace = nullptr;
-  return lines;
-}
 
 // A movie with sprite 2 exported as "Sym" (its frame 1 traces "sym frame 1"),
 // an unnamed instance of it at depth 1 and `root` as the root frame script.

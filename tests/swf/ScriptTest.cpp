@@ -16,17 +16,7 @@ using test::Actions;
 using test::MovieWriter;
 namespace op = test::op;
 using Lines = std::vector<std::string>;
-
-Lines PlayMovie(const std::vector<std::uint8_t>& movie, int ticks, Player* out = nullptr) {
-  Player local;
-  Player& p = out ? *out : local;
-  Lines lines;
-  p.onTrace = [&](const std::string& t) { lines.push_back(t); };
-  p.Load(movie);
-  for (int i = 0; i < ticks; ++i) p.Advance();
-  p.onTrace = nullptr;
-  return lines;
-}
+using test::PlayMovie;
 
 Lines RunScript(int version, const Actions& a) {
   MovieWriter m(version, 100, 100);

@@ -13,19 +13,6 @@ using namespace raster_test;
 
 constexpr double kPi = std::numbers::pi;
 
-Path Line(std::initializer_list<Point> pts) {
-  Path p;
-  bool first = true;
-  for (Point q : pts) {
-    if (first)
-      p.MoveTo(q);
-    else
-      p.LineTo(q);
-    first = false;
-  }
-  return p;
-}
-
 Stroke Style(float width, Cap start, Cap end, Join join = Join::Round, float miterLimit = 3) {
   Stroke s;
   s.width = width;
@@ -59,10 +46,10 @@ TEST_P(StrokeShapes, AreaAndPixels) {
   }
 }
 
-const Path kBar = Line({{10, 10.5f}, {30, 10.5f}});
+const Path kBar = Polyline({{10, 10.5f}, {30, 10.5f}});
 // A right angle at (30, 30) whose outer corner points to +x.
-const Path kVee = Line({{10, 10}, {30, 30}, {10, 50}});
-const Path kSquare = Line({{10, 10}, {30, 10}, {30, 30}, {10, 30}, {10, 10}});
+const Path kVee = Polyline({{10, 10}, {30, 30}, {10, 50}});
+const Path kSquare = Polyline({{10, 10}, {30, 10}, {30, 30}, {10, 30}, {10, 10}});
 // Two arms of 28.28 x 20 overlapping in a 10 x 10 square at the inner corner.
 const double kVeeBody = 2 * 20 * std::sqrt(800.0) - 100;
 
@@ -76,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         StrokeCase{"RoundCaps", kBar, Style(4, Cap::Round, Cap::Round), 80 + 4 * kPi, 1.0, {{9, 10, 255}, {33, 10, 0}}},
         StrokeCase{"MixedCaps", kBar, Style(4, Cap::None, Cap::Square), 88, 0.15, {{9, 10, 0}, {31, 10, 255}}},
         StrokeCase{"Hairline", kBar, Style(0.25f, Cap::None, Cap::None), 20, 0.05, {{15, 10, 255}, {15, 9, 0}, {15, 11, 0}}},
-        StrokeCase{"DiagonalHairline", Line({{5, 5}, {45, 35}}), Style(0, Cap::None, Cap::None), 50, 0.2, {}},
+        StrokeCase{"DiagonalHairline", Polyline({{5, 5}, {45, 35}}), Style(0, Cap::None, Cap::None), 50, 0.2, {}},
         StrokeCase{"MiterJoin", kVee, Style(20, Cap::None, Cap::None, Join::Miter, 2), kVeeBody + 100, 0.3, {}, 44},
         StrokeCase{"MiterCutAtLimit", kVee, Style(20, Cap::None, Cap::None, Join::Miter, 1.2f),
                    kVeeBody + 100 - std::pow(10 * std::sqrt(2.0) - 12, 2), 0.3, {}, 41},
@@ -89,10 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {{8, 8, 0}, {31, 8, 0}}},
         StrokeCase{"ClosedRound", kSquare, Style(4, Cap::Square, Cap::Square, Join::Round), 24 * 24 - 16 * 16 - 4 * (4 - kPi), 0.4,
                    {{20, 20, 0}}},
-        StrokeCase{"BackAndForth", Line({{10, 20}, {40, 20}, {10, 20}}), Style(4, Cap::None, Cap::None), 30 * 4 + 4 * kPi, 1.0, {}},
-        StrokeCase{"RoundDot", Line({{20, 20}, {20, 20}}), Style(6, Cap::Round, Cap::Round), 9 * kPi, 0.6, {{20, 20, 255}}},
-        StrokeCase{"SquareDot", Line({{20, 20}, {20, 20}}), Style(6, Cap::Square, Cap::Square), 36, 0.05, {{17, 17, 255}}},
-        StrokeCase{"NoCapDot", Line({{20, 20}, {20, 20}}), Style(6, Cap::None, Cap::None), 0, 0, {}}),
+        StrokeCase{"BackAndForth", Polyline({{10, 20}, {40, 20}, {10, 20}}), Style(4, Cap::None, Cap::None), 30 * 4 + 4 * kPi, 1.0, {}},
+        StrokeCase{"RoundDot", Polyline({{20, 20}, {20, 20}}), Style(6, Cap::Round, Cap::Round), 9 * kPi, 0.6, {{20, 20, 255}}},
+        StrokeCase{"SquareDot", Polyline({{20, 20}, {20, 20}}), Style(6, Cap::Square, Cap::Square), 36, 0.05, {{17, 17, 255}}},
+        StrokeCase{"NoCapDot", Polyline({{20, 20}, {20, 20}}), Style(6, Cap::None, Cap::None), 0, 0, {}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RasterStroke, CurvesStrokeSmoothly) {
@@ -112,7 +99,7 @@ TEST(RasterStroke, CurvesStrokeSmoothly) {
 
 TEST(RasterStroke, AliasedStrokeIsSharp) {
   Image aa(64, 64), sharp(64, 64);
-  const Path p = Line({{5.3f, 7.1f}, {50.2f, 20.7f}, {12.9f, 44.4f}});
+  const Path p = Polyline({{5.3f, 7.1f}, {50.2f, 20.7f}, {12.9f, 44.4f}});
   aa.canvas.StrokePath(p, Style(5, Cap::Round, Cap::Square, Join::Miter), kWhite, true);
   sharp.canvas.StrokePath(p, Style(5, Cap::Round, Cap::Square, Join::Miter), kWhite, false);
   for (std::uint32_t px : sharp.pixels) ASSERT_TRUE(px == 0 || px == 0xFFFFFFFF);

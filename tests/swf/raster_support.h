@@ -32,7 +32,7 @@ struct Image {
   Canvas canvas;
 };
 
-inline Path Polygon(std::initializer_list<Point> pts) {
+inline Path Polyline(std::initializer_list<Point> pts) {
   Path p;
   bool first = true;
   for (Point q : pts) {
@@ -42,6 +42,11 @@ inline Path Polygon(std::initializer_list<Point> pts) {
       p.LineTo(q);
     first = false;
   }
+  return p;
+}
+
+inline Path Polygon(std::initializer_list<Point> pts) {
+  Path p = Polyline(pts);
   p.LineTo(*pts.begin());
   return p;
 }
