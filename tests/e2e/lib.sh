@@ -34,6 +34,20 @@ e2e_start() {
   export WINEARCH=win64 WINEPREFIX=$E2E_DIR/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   timeout 180 "$WINE_LOADER" wineboot --init >"$E2E_DIR/wineboot.log" 2>&1 || { echo "wineboot failed"; exit 1; }
   timeout 60 wineserver -w 2>/dev/null
+  e2e_check_imports
+}
+
+# Wine supplies DLLs that no Windows ships (zlib1.dll among them) and cannot
+# be kept from doing so: its own user32.dll imports zlib1, so disabling that
+# DLL for a program stops every program. Instead no test runs a program that
+# imports a DLL outside the system's.
+e2e_check_imports() {
+  local here progs=() f
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  for f in "$E2E_BIN"/*.exe; do
+    case "$(basename "$f")" in zlib_dll_probe.exe) ;; *) progs+=("$f") ;; esac
+  done
+  bash "$here/../imports/check_imports.sh" "${progs[@]}" || { echo "FAIL: non-system DLL imports"; exit 1; }
 }
 
 # Runs a Windows program to its end within a timeout (seconds); prints its exit code.
