@@ -41,7 +41,13 @@ void ReadLink(const std::string& path) {
       SUCCEEDED(sl->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pf))) &&
       SUCCEEDED(pf->Load(Widen(path).c_str(), STGM_READ))) {
     wchar_t buf[MAX_PATH] = {};
-    if (SUCCEEDED(sl->GetPath(buf, MAX_PATH, nullptr, SLGP_RAWPATH))) Put("link-target", NarrowZ(buf));
+    // Wine answers GetPath from the link's ANSI path ("??" beyond the code
+    // page); the item list, which the shell follows, holds the full name.
+    if (SUCCEEDED(sl->GetPath(buf, MAX_PATH, nullptr, SLGP_RAWPATH))) Put("link-path", NarrowZ(buf));
+    PIDLIST_ABSOLUTE pidl = nullptr;
+    buf[0] = 0;
+    if (SUCCEEDED(sl->GetIDList(&pidl)) && pidl && ::SHGetPathFromIDListW(pidl, buf)) Put("link-target", NarrowZ(buf));
+    if (pidl) ::CoTaskMemFree(pidl);
     buf[0] = 0;
     if (SUCCEEDED(sl->GetWorkingDirectory(buf, MAX_PATH))) Put("link-workdir", NarrowZ(buf));
     buf[0] = 0;
