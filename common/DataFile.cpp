@@ -7,7 +7,6 @@
 #include "common/IntText.h"
 #include "common/SideFiles.h"
 #include "common/Text.h"
-#include "platform/Platform.h"
 
 namespace common {
 
@@ -69,11 +68,9 @@ struct BackgroundReader {
   }
 };
 
-std::string ReadDataFile(const std::string& folder) {
-  return platform::Get().ReadFileBytes(folder + kDataFile);
-}
+std::string ReadDataFile(FileSource& files, const std::string& folder) { return files.ReadText(folder + kDataFile); }
 
-bool DataFileExists(const std::string& folder) { return platform::Get().FileExists(folder + kDataFile); }
+bool DataFileExists(FileSource& files, const std::string& folder) { return files.FileExists(folder + kDataFile); }
 
 }  // namespace
 
@@ -221,30 +218,30 @@ std::string ParseProjectName(std::string_view dataText) {
   return std::string(Lines(dataText, line::ProjectName)[line::ProjectName]);
 }
 
-std::optional<FullScreenData> LoadFullScreen(const std::string& folder) {
-  if (!DataFileExists(folder)) return std::nullopt;
+std::optional<FullScreenData> LoadFullScreen(FileSource& files, const std::string& folder) {
+  if (!DataFileExists(files, folder)) return std::nullopt;
   std::string text;
   try {
-    text = ReadDataFile(folder);
+    text = ReadDataFile(files, folder);
   } catch (const Error& e) {
     FullScreenData d;
     d.error = ReadError{ReadError::Kind::File, 0, e.what()};
     return d;
   }
   FullScreenHooks hooks;
-  hooks.loadPath = [&folder] { return LoadPathLines(folder); };
-  hooks.movieDigest = [&folder]() -> std::optional<std::uint32_t> {
+  hooks.loadPath = [&files, &folder] { return LoadPathLines(files, folder); };
+  hooks.movieDigest = [&files, &folder]() -> std::optional<std::uint32_t> {
     const std::string movie = folder + kMovieFile;
-    if (!platform::Get().FileExists(movie)) return std::nullopt;
-    return ComputeMovieDigest(movie);
+    if (!files.FileExists(movie)) return std::nullopt;
+    return ComputeMovieDigest(files, movie);
   };
   return ParseFullScreen(text, hooks);
 }
 
-std::optional<SettingsDialogData> LoadSettingsDialog(const std::string& folder) {
-  if (!DataFileExists(folder)) return std::nullopt;
+std::optional<SettingsDialogData> LoadSettingsDialog(FileSource& files, const std::string& folder) {
+  if (!DataFileExists(files, folder)) return std::nullopt;
   try {
-    return ParseSettingsDialog(ReadDataFile(folder));
+    return ParseSettingsDialog(ReadDataFile(files, folder));
   } catch (const Error& e) {
     SettingsDialogData d;
     d.error = ReadError{ReadError::Kind::File, 0, e.what()};
@@ -252,16 +249,16 @@ std::optional<SettingsDialogData> LoadSettingsDialog(const std::string& folder) 
   }
 }
 
-std::optional<PreviewData> LoadPreview(const std::string& folder) {
-  if (!DataFileExists(folder)) return std::nullopt;
-  return ParsePreview(ReadDataFile(folder));
+std::optional<PreviewData> LoadPreview(FileSource& files, const std::string& folder) {
+  if (!DataFileExists(files, folder)) return std::nullopt;
+  return ParsePreview(ReadDataFile(files, folder));
 }
 
-std::optional<InstallData> LoadInstall(const std::string& folder) {
-  if (!DataFileExists(folder)) return std::nullopt;
-  return ParseInstall(ReadDataFile(folder));
+std::optional<InstallData> LoadInstall(FileSource& files, const std::string& folder) {
+  if (!DataFileExists(files, folder)) return std::nullopt;
+  return ParseInstall(ReadDataFile(files, folder));
 }
 
-std::string LoadProjectName(const std::string& folder) { return ParseProjectName(ReadDataFile(folder)); }
+std::string LoadProjectName(FileSource& files, const std::string& folder) { return ParseProjectName(ReadDataFile(files, folder)); }
 
 }  // namespace common

@@ -2,13 +2,15 @@
 // Readers of the project data file Data.dat: one value per line, meaning by
 // line number. Each reader looks only at the lines it needs and parses only
 // the number lines it uses. The parsing core works on the file's text; the
-// Load* functions find and read the file through the platform.
+// Load* functions find and read the file through the file source they are handed.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/FileSource.h"
 
 namespace common {
 
@@ -160,14 +162,15 @@ std::string ParseProjectName(std::string_view dataText);
 std::string DigestText(std::uint32_t digest);
 
 // File-backed readers. folder is the package (or setup) folder text, to which
-// "Data.dat" is appended as it is. Empty result: Data.dat does not exist.
+// "Data.dat" is appended as it is. The file is read as text (ANSI code-page
+// texts come out as UTF-8). Empty result: Data.dat does not exist.
 // The full-screen and settings readers put a read failure of Data.dat into
 // error (line 0) instead of throwing; the others throw common::FileError.
-std::optional<FullScreenData> LoadFullScreen(const std::string& folder);
-std::optional<SettingsDialogData> LoadSettingsDialog(const std::string& folder);
-std::optional<PreviewData> LoadPreview(const std::string& folder);
-std::optional<InstallData> LoadInstall(const std::string& folder);
+std::optional<FullScreenData> LoadFullScreen(FileSource& files, const std::string& folder);
+std::optional<SettingsDialogData> LoadSettingsDialog(FileSource& files, const std::string& folder);
+std::optional<PreviewData> LoadPreview(FileSource& files, const std::string& folder);
+std::optional<InstallData> LoadInstall(FileSource& files, const std::string& folder);
 // No existence test: a missing file throws common::FileError.
-std::string LoadProjectName(const std::string& folder);
+std::string LoadProjectName(FileSource& files, const std::string& folder);
 
 }  // namespace common

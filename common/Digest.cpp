@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/Platform.h"
-
 namespace common {
 
 DigestWindow DigestWindowFor(std::size_t wordCount) {
@@ -25,8 +23,8 @@ std::uint32_t MovieDigestOfBytes(std::string_view bytes) {
   return sum;
 }
 
-std::uint32_t ComputeMovieDigest(const std::string& path) {
-  return MovieDigestOfBytes(platform::Get().ReadFileBytes(path));
+std::uint32_t ComputeMovieDigest(FileSource& files, const std::string& path) {
+  return MovieDigestOfBytes(files.ReadFileBytes(path));
 }
 
 }  // namespace common

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/FileSource.h"
+
 namespace common {
 
 // The window, fixed once for the saver and the packaging tool alike: it starts
@@ -22,8 +24,7 @@ DigestWindow DigestWindowFor(std::size_t wordCount);
 // Digest of the bytes of a whole file; a window of no words gives 0.
 std::uint32_t MovieDigestOfBytes(std::string_view bytes);
 
-// Digest of a movie file read through the platform; throws common::FileError
-// when it cannot be read.
-std::uint32_t ComputeMovieDigest(const std::string& path);
+// Digest of a movie file; throws common::FileError when it cannot be read.
+std::uint32_t ComputeMovieDigest(FileSource& files, const std::string& path);
 
 }  // namespace common

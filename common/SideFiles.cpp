@@ -7,7 +7,6 @@
 #include "common/Errors.h"
 #include "common/IntText.h"
 #include "common/Text.h"
-#include "platform/Platform.h"
 
 namespace common {
 
@@ -39,27 +38,18 @@ std::string_view FileNameOf(std::string_view path) {
 
 std::string SaverIniName(std::string_view programFile) { return BaseOfProgram(programFile) + ".ini"; }
 std::string SaverIconName(std::string_view programFile) { return BaseOfProgram(programFile) + kIconExtension; }
-std::string SaverIniName() { return SaverIniName(platform::Get().ModuleFileName()); }
-std::string SaverIconName() { return SaverIconName(platform::Get().ModuleFileName()); }
 
-SaverIni ReadSaverIni(const std::string& iniName) {
-  auto& p = platform::Get();
+SaverIni SaverIniFromValues(const std::string& pathValue, const std::string& volumeText) {
   SaverIni ini;
-  ini.Path = p.ReadProfileString(iniName, kSaverIniSection, kSaverIniPathKey, "");
-  ini.Volume = TryStrToInt(p.ReadProfileString(iniName, kSaverIniSection, kSaverIniVolumeKey, "")).value_or(-1);
+  ini.Path = pathValue;
+  ini.Volume = TryStrToInt(volumeText).value_or(-1);
   return ini;
 }
 
-void WriteSaverVolume(const std::string& iniName, std::int32_t volume) {
-  if (!platform::Get().WriteProfileString(iniName, kSaverIniSection, kSaverIniVolumeKey, std::to_string(volume)))
-    throw FileError(Format1("Unable to write to %s", iniName));
-}
-
-std::vector<std::string> LoadPathLines(const std::string& folder) {
-  auto& p = platform::Get();
+std::vector<std::string> LoadPathLines(FileSource& files, const std::string& folder) {
   const std::string path = folder + kPathFile;
-  if (!p.FileExists(path)) return {};
-  return SplitLines(p.ReadFileBytes(path));
+  if (!files.FileExists(path)) return {};
+  return SplitLines(files.ReadText(path));
 }
 
 PathStep ParsePathLine(std::string_view text) noexcept {

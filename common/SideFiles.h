@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/FileSource.h"
+
 namespace common {
 
 // Package files, relative to the package folder.
@@ -42,24 +44,18 @@ std::string_view FileNameOf(std::string_view path);
 std::string SaverIniName(std::string_view programFile);
 // Icon of the same program: bare name less four characters, plus ".ico".
 std::string SaverIconName(std::string_view programFile);
-// Both for the running program.
-std::string SaverIniName();
-std::string SaverIconName();
 
 struct SaverIni {
   std::string Path;          // package folder, normally ending with a backslash; "" when missing
   std::int32_t Volume = -1;  // -1 when missing or not a number
 };
 
-// Reads section Data of the INI, opened by bare name through the platform.
-SaverIni ReadSaverIni(const std::string& iniName);
-// Writes Volume as decimal text; throws common::FileError
-// "Unable to write to <iniName>" when the write fails.
-void WriteSaverVolume(const std::string& iniName, std::int32_t volume);
+// Section Data from the texts the profile functions read ("" when missing).
+SaverIni SaverIniFromValues(const std::string& pathValue, const std::string& volumeText);
 
 // All lines of folder + "Path.Dat", uninterpreted; empty when the file is
 // absent. Throws common::FileError when it exists but cannot be read.
-std::vector<std::string> LoadPathLines(const std::string& folder);
+std::vector<std::string> LoadPathLines(FileSource& files, const std::string& folder);
 
 // One line of Path.Dat.
 struct PathStep {

@@ -6,14 +6,14 @@ namespace saver {
 
 void SetDisplayMode(int width, int height) {
   auto& p = platform::Get();
-  ReturnWidth = p.GetSystemMetrics(platform::sm::CxScreen);
-  ReturnHeight = p.GetSystemMetrics(platform::sm::CyScreen);
+  ReturnWidth = p.Desktop().GetSystemMetrics(platform::sm::CxScreen);
+  ReturnHeight = p.Desktop().GetSystemMetrics(platform::sm::CyScreen);
   platform::DisplayMode mode;
-  p.EnumDisplayMode(0, mode);
+  p.Display().EnumDisplayMode(0, mode);
   mode.bitsPerPel = static_cast<std::uint32_t>(ColourDepth);
   mode.width = static_cast<std::uint32_t>(width);
   mode.height = static_cast<std::uint32_t>(height);
-  p.ChangeDisplaySettingsFullscreen(mode);
+  p.Display().ChangeDisplaySettingsFullscreen(mode);
 }
 
 }  // namespace saver

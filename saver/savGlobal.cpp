@@ -1,5 +1,7 @@
 #include "saver/savGlobal.h"
 
+#include "common/Errors.h"
+#include "common/Text.h"
 #include "platform/Platform.h"
 
 namespace saver {
@@ -40,18 +42,34 @@ void ResetPlaybackState() {
 
 void HideCursorExact() {
   auto& p = platform::Get();
-  int count = p.ShowCursor(true);
-  while (count < 0) count = p.ShowCursor(true);
-  count = p.ShowCursor(false);
-  while (count >= 0) count = p.ShowCursor(false);
+  int count = p.Desktop().ShowCursor(true);
+  while (count < 0) count = p.Desktop().ShowCursor(true);
+  count = p.Desktop().ShowCursor(false);
+  while (count >= 0) count = p.Desktop().ShowCursor(false);
 }
 
 void ShowCursorExact() {
   auto& p = platform::Get();
-  int count = p.ShowCursor(false);
-  while (count >= 0) count = p.ShowCursor(false);
-  count = p.ShowCursor(true);
-  while (count < 0) count = p.ShowCursor(true);
+  int count = p.Desktop().ShowCursor(false);
+  while (count >= 0) count = p.Desktop().ShowCursor(false);
+  count = p.Desktop().ShowCursor(true);
+  while (count < 0) count = p.Desktop().ShowCursor(true);
+}
+
+std::string SaverIniName() { return common::SaverIniName(platform::Get().SystemInfo().ModuleFileName()); }
+std::string SaverIconName() { return common::SaverIconName(platform::Get().SystemInfo().ModuleFileName()); }
+
+common::SaverIni ReadSaverIni(const std::string& iniName) {
+  auto& profile = platform::Get().Profile();
+  return common::SaverIniFromValues(
+      profile.ReadProfileString(iniName, common::kSaverIniSection, common::kSaverIniPathKey, ""),
+      profile.ReadProfileString(iniName, common::kSaverIniSection, common::kSaverIniVolumeKey, ""));
+}
+
+void WriteSaverVolume(const std::string& iniName, std::int32_t volume) {
+  if (!platform::Get().Profile().WriteProfileString(iniName, common::kSaverIniSection, common::kSaverIniVolumeKey,
+                                                    std::to_string(volume)))
+    throw common::FileError(common::Format1("Unable to write to %s", iniName));
 }
 
 }  // namespace saver

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/SideFiles.h"
+
 namespace saver {
 
 extern std::string MoviePath;
@@ -36,5 +38,14 @@ void ResetPlaybackState();
 // The cursor's display count is driven to an exact state: hidden -1, shown 0.
 void HideCursorExact();
 void ShowCursorExact();
+
+// The saver INI of the running program (its file name less four characters, plus ".ini").
+std::string SaverIniName();
+std::string SaverIconName();
+// Section Data of the saver INI, opened by bare name through the profile functions.
+common::SaverIni ReadSaverIni(const std::string& iniName);
+// Writes Volume as decimal text; throws common::FileError
+// "Unable to write to <iniName>" when the write fails.
+void WriteSaverVolume(const std::string& iniName, std::int32_t volume);
 
 }  // namespace saver

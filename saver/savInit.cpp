@@ -28,7 +28,7 @@ void ParseCommandLine(const std::vector<std::string>& args) {
 
   if (!r.empty() && r[0] == 'C') {
     SaverMode = smSettingsOfForeground;
-    ForegroundAtStart = platform::Get().GetForegroundWindow();
+    ForegroundAtStart = platform::Get().Desktop().GetForegroundWindow();
   } else if (r == "A" && args.size() >= 2) {
     SaverMode = smChangePassword;
     ArgWindow = ReadArgWindow(args);
@@ -37,7 +37,7 @@ void ParseCommandLine(const std::vector<std::string>& args) {
     ArgWindow = ReadArgWindow(args);
   } else {
     SaverMode = smFullScreen;
-    ForegroundAtStart = platform::Get().GetForegroundWindow();
+    ForegroundAtStart = platform::Get().Desktop().GetForegroundWindow();
   }
 }
 

@@ -9,15 +9,15 @@ namespace saver {
 
 bool StartupGuardSaysEnd(platform::Handle& guardHandle) {
   auto& p = platform::Get();
-  guardHandle = p.CreateNamedMutex(kSaverMutexName, false).handle;
+  guardHandle = p.Sync().CreateNamedMutex(kSaverMutexName, false).handle;
   if (!guardHandle) return true;
   // We own the mutex already, so this normally succeeds at once.
-  if (p.WaitFor(guardHandle, 10000) == platform::WaitResult::Timeout) return true;
-  platform::WindowHandle d97 = p.FindWindow("TD97", "D97");
+  if (p.Sync().WaitFor(guardHandle, 10000) == platform::WaitResult::Timeout) return true;
+  platform::WindowHandle d97 = p.Desktop().FindWindow("TD97", "D97");
   if (d97) {
-    platform::WindowHandle owner = p.GetOwner(d97);
+    platform::WindowHandle owner = p.Desktop().GetOwner(d97);
     if (owner) {
-      p.SetForegroundWindow(owner);
+      p.Desktop().SetForegroundWindow(owner);
       return true;
     }
   }
@@ -28,19 +28,19 @@ namespace {
 
 void RunFullScreen() {
   auto& p = platform::Get();
-  auto mutex = p.CreateNamedMutex(kSaverMutexName, true);
+  auto mutex = p.Sync().CreateNamedMutex(kSaverMutexName, true);
   // The mutex stays owned until the process ends, even on the paths below.
   if (mutex.alreadyExisted) return;
 
   platform::Handle guard = 0;
   if (StartupGuardSaysEnd(guard)) {
-    if (guard) p.CloseHandle(guard);
+    if (guard) p.Sync().CloseHandle(guard);
     return;
   }
   auto& form = ui::App().CreateForm<TfrmFullScreen>();
   form.Handle();
-  p.ReleaseMutex(guard);
-  p.CloseHandle(guard);
+  p.Sync().ReleaseMutex(guard);
+  p.Sync().CloseHandle(guard);
   ui::App().Run();
 }
 
@@ -65,7 +65,7 @@ int SaverMain() {
       break;
     case smPreview:
       if (ArgWindow != 0) {
-        auto mutex = platform::Get().CreateNamedMutex(kSaverMutexName, true);
+        auto mutex = platform::Get().Sync().CreateNamedMutex(kSaverMutexName, true);
         if (!mutex.alreadyExisted) RunPreview();
       }
       break;
@@ -76,7 +76,7 @@ int SaverMain() {
 
   app.DestroyForms();
   if (SaverMode == smFullScreen && ForegroundAtStart != 0)
-    platform::Get().SetForegroundWindow(ForegroundAtStart);
+    platform::Get().Desktop().SetForegroundWindow(ForegroundAtStart);
   app.ShowAppWindow(platform::ShowCommand::Restore);
   return 0;
 }

@@ -13,8 +13,8 @@ constexpr int kWin95Family = 1;
 bool PasswordInUse() {
   auto& p = platform::Get();
   const std::string key = "Control Panel\\desktop";
-  if (!p.RegKeyExists(platform::RegRoot::CurrentUser, key)) return false;
-  auto v = p.RegRead(platform::RegRoot::CurrentUser, key, "ScreenSaveUsePassword");
+  if (!p.Registry().RegKeyExists(platform::RegRoot::CurrentUser, key)) return false;
+  auto v = p.Registry().RegRead(platform::RegRoot::CurrentUser, key, "ScreenSaveUsePassword");
   if (!v || v->type != platform::RegType::Dword || v->data.size() != 4) return false;
   std::uint32_t value = 0;
   std::memcpy(&value, v->data.data(), 4);
@@ -25,21 +25,21 @@ bool PasswordInUse() {
 bool TfrmFullScreen::CheckPassword() {
   if (CanEnd) return true;
   auto& p = platform::Get();
-  if (p.PlatformId() != kWin95Family) return true;
+  if (p.SystemInfo().PlatformId() != kWin95Family) return true;
   if (!PasswordInUse()) return true;
 
   ShowCursorExact();
-  std::string path = p.SystemFolder();
+  std::string path = p.SystemInfo().SystemFolder();
   if (path.size() > 260) path.resize(260);
   if (!path.empty() && path.back() != '\\') path += '\\';
   path += "PASSWORD.CPL";
-  platform::Handle lib = p.LoadLibrary(path);
+  platform::Handle lib = p.Libraries().LoadLibrary(path);
   if (!lib) {
     if (HideCursor) HideCursorExact();
     return true;
   }
-  std::optional<bool> answer = p.CallVerifyScreenSavePwd(lib, Handle());
-  p.FreeLibrary(lib);
+  std::optional<bool> answer = p.Libraries().CallVerifyScreenSavePwd(lib, Handle());
+  p.Libraries().FreeLibrary(lib);
   // A library without the function lets the saver end; the cursor stays shown.
   if (!answer) return true;
   if (HideCursor) HideCursorExact();

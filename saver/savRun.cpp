@@ -16,8 +16,8 @@ namespace {
 constexpr int kBannerHeight = 25;
 constexpr const char* kNoMovie = "C:\\";
 
-int ScreenW() { return platform::Get().GetSystemMetrics(platform::sm::CxScreen); }
-int ScreenH() { return platform::Get().GetSystemMetrics(platform::sm::CyScreen); }
+int ScreenW() { return platform::Get().Desktop().GetSystemMetrics(platform::sm::CxScreen); }
+int ScreenH() { return platform::Get().Desktop().GetSystemMetrics(platform::sm::CyScreen); }
 
 // The size a DisplayMode value asks for, if any.
 bool ModeSize(int mode, int& w, int& h) {
@@ -86,12 +86,12 @@ void TfrmFullScreen::FormCreate() {
   backPanel.SetBounds(0, 0, ScreenW(), ScreenH());
   ReturnWidth = ScreenW();
   ReturnHeight = ScreenH();
-  ColourDepth = p.ColourDepth();
+  ColourDepth = p.Display().ColourDepth();
   SavedVolume = GetMasterVolume();
   LoadSettings();
   if (ClosePending()) return;
   InputBusy = true;
-  p.SetScreenSaverRunning(true);
+  p.Desktop().SetScreenSaverRunning(true);
   int w = 0, h = 0;
   if (ModeSize(DisplayMode, w, h) && (ScreenW() != w || ScreenH() != h)) SetDisplayMode(w, h);
   ScreenWidth = ScreenW();
@@ -100,17 +100,17 @@ void TfrmFullScreen::FormCreate() {
 
 void TfrmFullScreen::LoadSettings() {
   auto& p = platform::Get();
-  const common::SaverIni ini = common::ReadSaverIni(common::SaverIniName());
+  const common::SaverIni ini = ReadSaverIni(SaverIniName());
   const std::string& folder = ini.Path;
 
-  if (p.FileExists(folder + common::kMovieFile)) {
+  if (p.Files().FileExists(folder + common::kMovieFile)) {
     MoviePath = folder + common::kMovieFile;
     panPressF12.SetVisible(false);
     showBanner_ = false;
     MovieSource = "FILE";
     InteractiveMovie = false;
   }
-  std::optional<common::FullScreenData> loaded = common::LoadFullScreen(folder);
+  std::optional<common::FullScreenData> loaded = common::LoadFullScreen(p.Files(), folder);
   if (!loaded) {
     StartClose();
     return;
@@ -205,19 +205,19 @@ void TfrmFullScreen::FormActivate() {
   auto& p = platform::Get();
   platform::WindowHandle app = ui::App().Handle();
   platform::WindowHandle top = app;
-  for (platform::WindowHandle prev = p.GetPreviousWindow(top); prev; prev = p.GetPreviousWindow(top)) top = prev;
-  p.SetWindowPos(app, top, 0, 0, 0, 0, 0);
+  for (platform::WindowHandle prev = p.Desktop().GetPreviousWindow(top); prev; prev = p.Desktop().GetPreviousWindow(top)) top = prev;
+  p.Desktop().SetWindowPos(app, top, 0, 0, 0, 0, 0);
   InputBusy = false;
 }
 
 void TfrmFullScreen::ShowTaskbar(bool show) {
   auto& p = platform::Get();
-  platform::WindowHandle tray = p.FindWindow("Shell_TrayWnd", std::nullopt);
-  if (tray) p.ShowWindow(tray, show ? platform::ShowCommand::Normal : platform::ShowCommand::Hide);
+  platform::WindowHandle tray = p.Desktop().FindWindow("Shell_TrayWnd", std::nullopt);
+  if (tray) p.Desktop().ShowWindow(tray, show ? platform::ShowCommand::Normal : platform::ShowCommand::Hide);
 }
 
 void TfrmFullScreen::StartMovie() {
-  if (platform::Get().FileExists(MoviePath)) {
+  if (platform::Get().Files().FileExists(MoviePath)) {
     ShockwaveFlash1.SetMovie(MoviePath);
     ShockwaveFlash1.Play();
   } else if (MovieSource != "FILE") {
@@ -232,7 +232,7 @@ void TfrmFullScreen::UnloadMovie() { ShockwaveFlash1.SetMovie(kNoMovie); }
 
 void TfrmFullScreen::ResumeMovie() {
   Pump();
-  if (platform::Get().FileExists(MoviePath)) {
+  if (platform::Get().Files().FileExists(MoviePath)) {
     ShockwaveFlash1.SetMovie(MoviePath);
     ShockwaveFlash1.Play();
     Timer1.SetEnabled(true);
@@ -321,7 +321,7 @@ void TfrmFullScreen::CloseTimerTimer() { Close(); }
 void TfrmFullScreen::FormCloseQuery(bool& canClose) { canClose = CanEnd; }
 
 void TfrmFullScreen::FormClose(ui::CloseAction&) {
-  platform::Get().SetScreenSaverRunning(false);
+  platform::Get().Desktop().SetScreenSaverRunning(false);
   ShowCursorExact();
   ShowTaskbar(true);
 }
@@ -331,7 +331,7 @@ void TfrmFullScreen::FormDestroy() {
   if (ScreenW() != ReturnWidth || ScreenH() != ReturnHeight) SetDisplayMode(ReturnWidth, ReturnHeight);
   if (SoundMode != 1) SetMasterVolume(SavedVolume);
   const std::string& address = EndedByF12 ? F12Address : WebLinkTarget;
-  if (!address.empty()) p.ShellOpen(address, platform::ShowCommand::Maximized);
+  if (!address.empty()) p.Shell().ShellOpen(address, platform::ShowCommand::Maximized);
 }
 
 void TfrmFullScreen::ShockwaveFlash1FSCommand(const std::string& command, const std::string& args) {
@@ -375,11 +375,11 @@ void TfrmFullScreen::Timer2Timer() {
         const int ax = common::PathMouseAbsolute(ScreenWidth, ScreenW(), PathPointX);
         const int ay = common::PathMouseAbsolute(ScreenHeight, ScreenH(), PathPointY);
         Pump();
-        p.SendMouseInput(platform::Desktop::MouseEvent::Move, ax, ay);
+        p.Desktop().SendMouseInput(platform::Desktop::MouseEvent::Move, ax, ay);
         Pump();
-        p.SendMouseInput(platform::Desktop::MouseEvent::LeftDown, ax, ay);
+        p.Desktop().SendMouseInput(platform::Desktop::MouseEvent::LeftDown, ax, ay);
         Pump();
-        p.SendMouseInput(platform::Desktop::MouseEvent::LeftUp, ax, ay);
+        p.Desktop().SendMouseInput(platform::Desktop::MouseEvent::LeftUp, ax, ay);
         Pump();
         stepTicks = 0;
         ++PathStep;
@@ -393,7 +393,7 @@ void TfrmFullScreen::Timer2Timer() {
         PathPointX = step.x;
         PathPointY = step.y;
         PathHoldTicks = step.n;
-        p.SetCursorPos(common::PathPixel(ScreenWidth, PathPointX), common::PathPixel(ScreenHeight, PathPointY));
+        p.Desktop().SetCursorPos(common::PathPixel(ScreenWidth, PathPointX), common::PathPixel(ScreenHeight, PathPointY));
         stepTicks = 1;
       }
     }
@@ -401,7 +401,7 @@ void TfrmFullScreen::Timer2Timer() {
       if (stepTicks < PathHoldTicks) {
         ++stepTicks;
       } else {
-        p.SetCursorPos(common::PathPixel(ScreenWidth, PathPointX), common::PathPixel(ScreenHeight, PathPointY));
+        p.Desktop().SetCursorPos(common::PathPixel(ScreenWidth, PathPointX), common::PathPixel(ScreenHeight, PathPointY));
         ++PathStep;
         stepTicks = 0;
       }

@@ -60,8 +60,8 @@ void MovieControl::SetMovie(const std::string& location) {
     return;
   }
   try {
-    std::string bytes = IsWebAddress(location) ? platform::Get().DownloadUrl(location)
-                                               : platform::Get().ReadFileBytes(location);
+    std::string bytes = IsWebAddress(location) ? platform::Get().Files().DownloadUrl(location)
+                                               : platform::Get().Files().ReadFileBytes(location);
     player_->Load(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   } catch (const std::exception& e) {
     // The programs look at no result of the control; the reason stays here.

@@ -1,13 +1,18 @@
 #pragma once
 // <windows.h> without the A/W name macros that clash with our own member
-// names; adapters call the A functions by their full names.
+// names; adapters call the W functions by their full names.
 #include <windows.h>
 
 #undef DeleteFile
+#undef CopyFile
+#undef MoveFile
+#undef SetFileAttributes
 #undef FindWindow
 #undef MessageBox
 #undef WriteProfileString
 #undef CreateWindow
 #undef GetObject
 #undef LoadLibrary
-#undef LoadLibrary
+#undef RegCreateKey
+#undef RegDeleteValue
+#undef RegDeleteKey

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32Services.h"
 #include "saver/savInit.h"
 #include "saver/savMain.h"
 #include "ui/Application.h"
 #include "ui/win32/Win32Backend.h"
 
 int main(int argc, char** argv) {
-  platform::win32::Win32Platform platformImpl;
+  platform::win32::Win32Services platformImpl;
   platform::Install(&platformImpl);
   ui::App().SetBackend(ui::win32::CreateBackend());
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,6 +1,7 @@
 #include "tests/support/FakePlatform.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "common/Errors.h"
 #include "common/Text.h"
@@ -66,63 +67,278 @@ struct IniLines {
 };
 }  // namespace
 
-FakePlatform::FakePlatform() { platform::Install(this); }
+FakePlatform::FakePlatform() {
+  specialFolders = {{platform::SpecialFolder::Programs, "C:\\Users\\User\\Start Menu\\Programs"},
+                    {platform::SpecialFolder::Desktop, "C:\\Users\\User\\Desktop"},
+                    {platform::SpecialFolder::ProgramFiles, "C:\\Program Files"}};
+  for (auto& [id, path] : specialFolders) PutFolder(path);
+  PutFolder(systemFolder);
+  platform::Install(this);
+}
 
 FakePlatform::~FakePlatform() { platform::Install(nullptr); }
 
-std::string FakePlatform::Key(const std::string& path) {
-  std::string k = common::UpperAZ(path);
-  std::replace(k.begin(), k.end(), '/', '\\');
-  return k;
+namespace {
+bool IsRooted(const std::string& p) {
+  return (p.size() >= 2 && p[1] == ':') || (p.size() >= 2 && p[0] == '\\' && p[1] == '\\');
+}
+
+// Windows-1252, the ANSI code page of the fake; the five holes become U+FFFD.
+std::string FromWindows1252(std::string_view bytes) {
+  static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+  std::string utf16;
+  for (unsigned char c : bytes) {
+    char16_t u = c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c;
+    utf16 += static_cast<char>(u & 0xFF);
+    utf16 += static_cast<char>(u >> 8);
+  }
+  return common::Utf16LeToUtf8(utf16);
+}
+
+// At most n code points of UTF-8 text.
+std::string FirstChars(const std::string& s, std::size_t n) {
+  std::size_t i = 0, count = 0;
+  while (i < s.size() && count < n) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    ++count;
+  }
+  return s.substr(0, i);
+}
+}  // namespace
+
+std::string FakePlatform::Key(const std::string& path) const {
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '/', '\\');
+  if (!IsRooted(p)) {
+    if (!p.empty() && p[0] == '\\')
+      p = currentFolder.substr(0, 2) + p;  // the current drive's root
+    else
+      p = currentFolder + "\\" + p;
+  }
+  // Split into parts and resolve "." and "..".
+  std::string prefix = p[1] == ':' ? p.substr(0, 2) : std::string("\\");
+  std::vector<std::string> parts;
+  std::string cur;
+  for (std::size_t i = prefix.size(); i <= p.size(); ++i) {
+    if (i == p.size() || p[i] == '\\') {
+      if (cur == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!cur.empty() && cur != ".") {
+        parts.push_back(cur);
+      }
+      cur.clear();
+    } else {
+      cur += p[i];
+    }
+  }
+  std::string k = prefix;
+  for (auto& part : parts) k += "\\" + part;
+  if (parts.empty()) k += "\\";
+  return common::UpperAZ(k);
+}
+
+bool FakePlatform::HasFolder(const std::string& path) const {
+  const std::string k = Key(path);
+  if (k.size() == 3 && k[1] == ':') return true;  // drive roots
+  return folders.count(k) || k == Key(windowsFolder) || k == Key(systemFolder);
+}
+
+bool FakePlatform::ParentExists(const std::string& key) const {
+  const auto cut = key.rfind('\\');
+  return cut != std::string::npos && HasFolder(key.substr(0, cut == 2 ? 3 : cut));
+}
+
+void FakePlatform::PutFolder(const std::string& path) {
+  const std::string k = Key(path);
+  for (std::size_t at = k.find('\\', 3); at != std::string::npos; at = k.find('\\', at + 1))
+    if (!folders.count(k.substr(0, at))) folders[k.substr(0, at)] = k.substr(0, at);
+  if (k.size() > 3) folders.emplace(k, path);
+}
+
+void FakePlatform::PutFile(const std::string& path, const std::string& bytes) {
+  const std::string k = Key(path);
+  if (k.rfind('\\') > 2) PutFolder(k.substr(0, k.rfind('\\')));
+  auto it = files.find(k);
+  if (it == files.end())
+    files[k] = File{path, bytes, platform::attr::Archive};
+  else
+    it->second.bytes = bytes;
 }
 
 std::string FakePlatform::ProfilePath(const std::string& file) const {
-  if (file.find('\\') != std::string::npos || file.find('/') != std::string::npos) return Key(file);
+  if (file.find_first_of("\\/:") != std::string::npos) return Key(file);
   return Key(windowsFolder + "\\" + file);
 }
-
-bool FakePlatform::FileExists(const std::string& path) { return HasFile(path); }
 
 std::string FakePlatform::ReadFileBytes(const std::string& path) {
   auto it = files.find(Key(path));
   if (it == files.end()) throw common::FileError("Cannot open file '" + path + "'");
-  return it->second;
+  return it->second.bytes;
+}
+
+std::string FakePlatform::ReadText(const std::string& path) {
+  return common::TextFileToUtf8(ReadFileBytes(path), &FromWindows1252);
 }
 
 void FakePlatform::WriteFileBytes(const std::string& path, const std::string& bytes) {
-  if (readOnlyFiles.count(Key(path))) throw common::FileError("Cannot create file '" + path + "'");
-  files[Key(path)] = bytes;
+  const std::string k = Key(path);
+  auto it = files.find(k);
+  if (readOnlyFiles.count(k) || !ParentExists(k) ||
+      (it != files.end() && (it->second.attributes & platform::attr::ReadOnly)))
+    throw common::FileError("Cannot create file '" + path + "'");
+  PutFile(path, bytes);
   log.push_back("write " + path);
 }
 
+bool FakePlatform::CopyFile(const std::string& from, const std::string& to, bool overwrite) {
+  auto src = files.find(Key(from));
+  const std::string k = Key(to);
+  auto dst = files.find(k);
+  if (src == files.end() || !ParentExists(k) || readOnlyFiles.count(k) || folders.count(k)) return false;
+  if (dst != files.end() && (!overwrite || (dst->second.attributes & platform::attr::ReadOnly))) return false;
+  File copy = src->second;
+  copy.path = dst != files.end() ? dst->second.path : to;
+  files[k] = copy;
+  if (links.count(src->first)) links[k] = links[src->first];
+  log.push_back("copy " + from + " -> " + to);
+  return true;
+}
+
+bool FakePlatform::MoveFile(const std::string& from, const std::string& to) {
+  const std::string s = Key(from), k = Key(to);
+  auto src = files.find(s);
+  if (src == files.end() || files.count(k) || folders.count(k) || !ParentExists(k)) return false;
+  File moved = src->second;
+  moved.path = to;
+  files.erase(src);
+  files[k] = moved;
+  if (auto l = links.find(s); l != links.end()) {
+    links[k] = l->second;
+    links.erase(s);
+  }
+  log.push_back("move " + from + " -> " + to);
+  return true;
+}
+
 bool FakePlatform::DeleteFile(const std::string& path) {
-  bool had = files.erase(Key(path)) != 0;
-  if (had) log.push_back("delete " + path);
-  return had;
+  const std::string k = Key(path);
+  auto it = files.find(k);
+  if (it == files.end() || (it->second.attributes & platform::attr::ReadOnly)) return false;
+  files.erase(it);
+  links.erase(k);
+  log.push_back("delete " + path);
+  return true;
+}
+
+bool FakePlatform::CreateFolder(const std::string& path) {
+  const std::string k = Key(path);
+  // A file in the way stops it, as it does on Windows.
+  for (std::size_t at = k.find('\\', 3); at != std::string::npos; at = k.find('\\', at + 1))
+    if (files.count(k.substr(0, at))) return false;
+  if (files.count(k)) return false;
+  if (!HasFolder(path)) {
+    PutFolder(path);
+    log.push_back("mkdir " + path);
+  }
+  return true;
+}
+
+bool FakePlatform::RemoveFolder(const std::string& path) {
+  const std::string k = Key(path);
+  if (!folders.count(k)) return false;
+  const std::string inside = k + "\\";
+  for (auto& [fk, f] : files)
+    if (fk.rfind(inside, 0) == 0) return false;
+  for (auto& [dk, d] : folders)
+    if (dk.rfind(inside, 0) == 0) return false;
+  if (k == Key(currentFolder)) return false;  // in use
+  folders.erase(k);
+  log.push_back("rmdir " + path);
+  return true;
+}
+
+std::vector<std::string> FakePlatform::ListFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  std::string inside = Key(folder);
+  if (inside.back() != '\\') inside += '\\';
+  for (auto& [k, f] : files) {
+    if (k.rfind(inside, 0) != 0 || k.find('\\', inside.size()) != std::string::npos) continue;
+    std::string name = f.path.substr(f.path.find_last_of("\\/:") + 1);
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::optional<std::uint32_t> FakePlatform::FileAttributes(const std::string& path) {
+  auto it = files.find(Key(path));
+  if (it != files.end()) return it->second.attributes;
+  if (HasFolder(path)) return platform::attr::Directory;
+  return std::nullopt;
+}
+
+bool FakePlatform::SetFileAttributes(const std::string& path, std::uint32_t attributes) {
+  auto it = files.find(Key(path));
+  if (it == files.end()) return false;
+  it->second.attributes = attributes & ~platform::attr::Directory;
+  log.push_back("attributes " + path + " " + std::to_string(attributes));
+  return true;
+}
+
+std::string FakePlatform::ShortPath(const std::string& path) {
+  const std::string k = Key(path);
+  if (!files.count(k) && !HasFolder(path)) return {};
+  auto it = shortPaths.find(k);
+  return it != shortPaths.end() ? it->second : path;
+}
+
+std::optional<platform::FileVersion> FakePlatform::GetFileVersion(const std::string& path) {
+  if (!HasFile(path)) return std::nullopt;
+  auto it = fileVersions.find(Key(path));
+  if (it == fileVersions.end()) return std::nullopt;
+  return it->second;
+}
+
+bool FakePlatform::SetCurrentFolder(const std::string& path) {
+  if (!HasFolder(path)) return false;
+  currentFolder = path;
+  while (currentFolder.size() > 3 && (currentFolder.back() == '\\' || currentFolder.back() == '/'))
+    currentFolder.pop_back();
+  log.push_back("cd " + currentFolder);
+  return true;
 }
 
 std::string FakePlatform::ReadProfileString(const std::string& file, const std::string& section,
-                                            const std::string& key, const std::string& def) {
+                                            const std::string& key, const std::string& def, std::size_t maxChars) {
+  const std::size_t limit = maxChars ? maxChars - 1 : 0;
   auto it = files.find(ProfilePath(file));
-  if (it == files.end()) return def.substr(0, 2047);
-  IniLines ini(it->second);
+  if (it == files.end()) return FirstChars(def, limit);
+  IniLines ini(it->second.bytes);
   int sl, se;
   int at = ini.Find(section, key, sl, se);
-  if (at < 0) return def.substr(0, 2047);
+  if (at < 0) return FirstChars(def, limit);
   const std::string& l = ini.lines[at];
-  return IniLines::Trim(l.substr(l.find('=') + 1)).substr(0, 2047);
+  return FirstChars(IniLines::Trim(l.substr(l.find('=') + 1)), limit);
 }
 
 bool FakePlatform::WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
                                       const std::string& value) {
-  std::string path = ProfilePath(file);
-  if (readOnlyFiles.count(path)) return false;
-  IniLines ini(files.count(path) ? files[path] : std::string());
+  const std::string path = ProfilePath(file);
+  auto existing = files.find(path);
+  if (readOnlyFiles.count(path) || !ParentExists(path) ||
+      (existing != files.end() && (existing->second.attributes & platform::attr::ReadOnly)))
+    return false;
+  IniLines ini(existing != files.end() ? existing->second.bytes : std::string());
   int sl, se;
   int at = ini.Find(section, key, sl, se);
   std::string line = key + "=" + value;
   if (at >= 0) {
-    ini.lines[at] = line;
+    // The key keeps its spelling in the file; only the value changes.
+    const std::string& old = ini.lines[at];
+    ini.lines[at] = IniLines::Trim(old.substr(0, old.find('='))) + "=" + value;
   } else if (sl >= 0) {
     // A new key goes to the end of its section, before trailing blank lines.
     int pos = se;
@@ -132,8 +348,26 @@ bool FakePlatform::WriteProfileString(const std::string& file, const std::string
     ini.lines.push_back("[" + section + "]");
     ini.lines.push_back(line);
   }
-  files[path] = ini.Text();
+  PutFile(existing != files.end() ? existing->second.path : path, ini.Text());
   log.push_back("profile " + file + " [" + section + "] " + line);
+  return true;
+}
+
+bool FakePlatform::EraseProfileSection(const std::string& file, const std::string& section) {
+  const std::string path = ProfilePath(file);
+  auto it = files.find(path);
+  if (readOnlyFiles.count(path)) return false;
+  if (it == files.end()) return true;
+  IniLines ini(it->second.bytes);
+  std::vector<std::string> kept;
+  bool inSection = false;
+  for (auto& l : ini.lines) {
+    if (IniLines::IsAnySection(l)) inSection = IniLines::IsSection(l, section);
+    if (!inSection) kept.push_back(l);
+  }
+  ini.lines = kept;
+  it->second.bytes = ini.Text();
+  log.push_back("profile " + file + " erase [" + section + "]");
   return true;
 }
 
@@ -300,7 +534,9 @@ int FakePlatform::ChangeDisplaySettingsFullscreen(const platform::DisplayMode& m
 }
 
 std::string FakePlatform::RegKey(platform::RegRoot root, const std::string& key) {
-  return (root == platform::RegRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + common::UpperAZ(key);
+  const std::size_t skip = key.find_first_not_of('\\');
+  return (root == platform::RegRoot::CurrentUser ? "HKCU\\" : "HKLM\\") +
+         common::UpperAZ(skip == std::string::npos ? std::string() : key.substr(skip));
 }
 
 void FakePlatform::PutRegDword(platform::RegRoot root, const std::string& key, const std::string& name,
@@ -391,6 +627,138 @@ bool FakePlatform::SetMixerControl(std::uint32_t id, const std::vector<std::uint
     return true;
   }
   return false;
+}
+
+bool FakePlatform::RegCreateKey(platform::RegRoot root, const std::string& key) {
+  const std::string k = RegKey(root, key);
+  // Missing parents come with it.
+  for (std::size_t at = k.find('\\', 5); at != std::string::npos; at = k.find('\\', at + 1)) registry[k.substr(0, at)];
+  if (!registry.count(k)) log.push_back("regkey " + k);
+  registry[k];
+  return true;
+}
+
+bool FakePlatform::RegWrite(platform::RegRoot root, const std::string& key, const std::string& name,
+                            const platform::RegValue& value) {
+  auto it = registry.find(RegKey(root, key));
+  if (it == registry.end()) return false;
+  it->second[common::UpperAZ(name)] = value;
+  log.push_back("regwrite " + it->first + " " + name + "=" + value.data);
+  return true;
+}
+
+bool FakePlatform::RegDeleteValue(platform::RegRoot root, const std::string& key, const std::string& name) {
+  auto it = registry.find(RegKey(root, key));
+  if (it == registry.end() || !it->second.erase(common::UpperAZ(name))) return false;
+  log.push_back("regdelete " + it->first + " " + name);
+  return true;
+}
+
+bool FakePlatform::RegDeleteKey(platform::RegRoot root, const std::string& key) {
+  const std::string k = RegKey(root, key);
+  if (!registry.count(k)) return false;
+  for (auto& [other, values] : registry)
+    if (other.rfind(k + "\\", 0) == 0) return false;  // has subkeys
+  registry.erase(k);
+  log.push_back("regdeletekey " + k);
+  return true;
+}
+
+void FakePlatform::WriteShellLink(const platform::ShellLink& link) {
+  if (!linkError.empty()) throw common::FileError(linkError);
+  const std::string k = Key(link.linkPath);
+  if (!ParentExists(k) || folders.count(k)) throw common::FileError("Write error.");
+  PutFile(link.linkPath, "link " + link.target);
+  links[k] = link;
+  log.push_back("link " + link.linkPath + " -> " + link.target);
+}
+
+const platform::ShellLink* FakePlatform::LinkAt(const std::string& path) const {
+  auto it = links.find(Key(path));
+  return it == links.end() ? nullptr : &it->second;
+}
+
+std::string FakePlatform::SpecialFolderPath(platform::SpecialFolder which) {
+  if (which == platform::SpecialFolder::System) return systemFolder;
+  if (which == platform::SpecialFolder::Windows) return windowsFolder;
+  auto it = specialFolders.find(which);
+  return it == specialFolders.end() ? std::string() : it->second;
+}
+
+platform::Handle FakePlatform::StartProcess(const std::string& commandLine, platform::ShowCommand show) {
+  log.push_back("start " + commandLine + " show " + std::to_string(static_cast<int>(show)));
+  if (unstartable.count(commandLine)) return 0;
+  started.push_back(commandLine);
+  platform::Handle h = nextHandle_++;
+  processes_[h] = commandLine;
+  return h;
+}
+
+platform::WaitResult FakePlatform::WaitForProcess(platform::Handle process, std::uint32_t milliseconds) {
+  if (!processes_.count(process)) return platform::WaitResult::Failed;
+  log.push_back("wait process " + std::to_string(milliseconds));
+  return platform::WaitResult::Signaled;  // programs of the fake end at once
+}
+
+std::optional<std::uint32_t> FakePlatform::ProcessExitCode(platform::Handle process) {
+  auto it = processes_.find(process);
+  if (it == processes_.end()) return std::nullopt;
+  auto code = exitCodes.find(it->second);
+  return code == exitCodes.end() ? 0u : code->second;
+}
+
+void FakePlatform::CloseProcess(platform::Handle process) { processes_.erase(process); }
+
+void FakePlatform::Sleep(std::uint32_t milliseconds) {
+  sleptMilliseconds += milliseconds;
+  log.push_back("sleep " + std::to_string(milliseconds));
+}
+
+bool FakePlatform::SetScreenSaveActive(bool active) {
+  screenSaveActive = active;
+  log.push_back(std::string("screensaveactive ") + (active ? "1" : "0") + " broadcast");
+  return true;
+}
+
+std::optional<platform::Rect> FakePlatform::GetWindowRect(platform::WindowHandle w) {
+  auto it = windows.find(w);
+  if (it == windows.end()) return std::nullopt;
+  return it->second.rect;
+}
+
+void FakePlatform::EnableWindow(platform::WindowHandle w, bool enable) {
+  log.push_back(std::string(enable ? "enable " : "disable ") + std::to_string(w));
+  auto it = windows.find(w);
+  if (it != windows.end()) it->second.enabled = enable;
+}
+
+bool FakePlatform::PostWindowMessage(platform::WindowHandle w, std::uint32_t message, std::uintptr_t wParam,
+                                     std::intptr_t lParam) {
+  posted.push_back(Posted{w, message, wParam, lParam});
+  log.push_back("post " + std::to_string(w) + " " + std::to_string(message) + " " + std::to_string(wParam) + " " +
+                std::to_string(lParam));
+  return w == kDesktopWindow || windows.count(w) != 0;
+}
+
+bool FakePlatform::CallPwdChangePassword(platform::Handle lib, const std::string& registryKey,
+                                         platform::WindowHandle owner) {
+  auto it = loaded_.find(lib);
+  if (it == loaded_.end() || !passwordChangers.count(it->second)) return false;
+  passwordChanges.emplace_back(registryKey, owner);
+  return true;
+}
+
+std::optional<std::string> FakePlatform::PickFolder(platform::WindowHandle, const std::string&,
+                                                   const std::string& startFolder,
+                                                   const platform::FolderPickOptions& options) {
+  pickerStarts.push_back(startFolder);
+  log.push_back("pick folder from " + startFolder);
+  if (!pickedFolder) return std::nullopt;
+  if (!HasFolder(*pickedFolder)) {
+    if (!options.allowTyped || !options.createTyped) return std::nullopt;
+    CreateFolder(*pickedFolder);
+  }
+  return pickedFolder;
 }
 
 }  // namespace testing_support

@@ -91,7 +91,7 @@ class FullScreen : public ::testing::Test {
   void UsePassword(std::optional<bool> answer) {
     fake.platformId = 1;
     fake.PutRegDword(platform::RegRoot::CurrentUser, "Control Panel\\desktop", "ScreenSaveUsePassword", 1);
-    fake.libraries[FakePlatform::Key(fake.systemFolder + "\\PASSWORD.CPL")] = answer;
+    fake.libraries[fake.Key(fake.systemFolder + "\\PASSWORD.CPL")] = answer;
   }
 
   FakePlatform fake;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32Services.h"
 #include "ui/Application.h"
 #include "ui/MovieControl.h"
 #include "ui/win32/Win32Backend.h"
@@ -61,7 +61,7 @@ class TMovieHost : public ui::Form {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::win32::Win32Platform platformImpl;
+  platform::win32::Win32Services platformImpl;
   platform::Install(&platformImpl);
   ui::App().SetBackend(ui::win32::CreateBackend());
   ui::App().SetTitle("moviehost");

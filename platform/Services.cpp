@@ -1,17 +1,17 @@
-#include "platform/Platform.h"
+#include "platform/Services.h"
 
 #include <cstdlib>
 
 namespace platform {
 namespace {
-Platform* current = nullptr;
+Services* current = nullptr;
 }
 
-Platform& Get() {
+Services& Get() {
   if (!current) std::abort();  // a program or test forgot to install one
   return *current;
 }
 
-void Install(Platform* p) { current = p; }
+void Install(Services* services) { current = services; }
 
 }  // namespace platform
