@@ -53,7 +53,7 @@ bench: native
 
 fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz $(CMAKE_GEN) -DGLINTREX_FUZZ=ON -DGLINTREX_BENCH=OFF
-	cmake --build build/fuzz -j $(JOBS)
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:

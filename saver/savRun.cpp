@@ -1,6 +1,7 @@
 #include "saver/savRun.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "common/DataFile.h"
 #include "common/IntText.h"
@@ -27,6 +28,26 @@ bool ModeSize(int mode, int& w, int& h) {
     case 2: w = 1024, h = 768; return true;
     default: return false;
   }
+}
+
+// A movie may come from anywhere, so its WEBLINK opens only a web page or a
+// mail address, never a file, a program or a script address. A quote or a
+// control character could break out of the address on the handler's command
+// line, so neither is allowed anywhere.
+bool IsWebLinkAddress(std::string_view address) {
+  for (unsigned char c : address)
+    if (c < 0x20 || c == 0x7F || c == '"') return false;
+  const std::string lower = common::LowerAZ(address);
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (lower.compare(0, scheme.size(), scheme) != 0) continue;
+    const std::string_view rest = address.substr(scheme.size());
+    const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+    return !host.empty() && host.find_first_of(" \\") == std::string_view::npos;
+  }
+  constexpr std::string_view mailto = "mailto:";
+  if (lower.compare(0, mailto.size(), mailto) == 0)
+    return address.size() > mailto.size() && address[mailto.size()] != ' ';
+  return false;
 }
 }  // namespace
 
@@ -338,7 +359,7 @@ void TfrmFullScreen::ShockwaveFlash1FSCommand(const std::string& command, const 
   const std::string cmd = common::UpperAZ(command);
   if (cmd == "CLOSE" && common::UpperAZ(args) == "TRUE") {
     AttemptEnd();
-  } else if (cmd == "WEBLINK") {
+  } else if (cmd == "WEBLINK" && IsWebLinkAddress(args)) {
     Timer2.SetEnabled(false);
     UnloadMovie();
     Pump();

@@ -268,6 +268,44 @@ TEST_F(PackTool, CheckWithoutPrograms) {
   EXPECT_EQ(Run({"check", P("pkg"), "--no-programs"}).code, 0);
 }
 
+TEST_F(PackTool, CheckFlagsExtrasNamesOutsideThePackage) {
+  ASSERT_EQ(Build({"--no-programs"}).code, 0);
+  Write("outside.txt", "x");
+  fs::create_directories(root / "pkg" / "sub");
+  Write("pkg/sub/inside.txt", "x");
+  Write("pkg/a..b", "x");
+  const struct {
+    std::string name;
+    const char* problem;  // nullptr: accepted
+  } cases[] = {
+      {"../outside.txt", "climbs out with '..'"},
+      {"..\\outside.txt", "climbs out with '..'"},
+      {"sub/../../outside.txt", "climbs out with '..'"},
+      {"sub\\..", "climbs out with '..'"},
+      {"..", "climbs out with '..'"},
+      {P("outside.txt"), "is absolute"},
+      {"\\outside.txt", "is absolute"},
+      {"\\\\server\\share\\outside.txt", "is absolute"},
+      {"C:\\Windows\\win.ini", "carries a drive"},
+      {"c:outside.txt", "carries a drive"},
+      {"sub/inside.txt", nullptr},
+      {"a..b", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("pkg/Extras.txt", c.name + "\r\n");
+    const Result r = Run({"check", P("pkg"), "--no-programs"});
+    if (c.problem) {
+      EXPECT_EQ(r.code, 1) << r.out;
+      EXPECT_NE(r.out.find("error: Extras.txt names '" + c.name + "', which " + c.problem), std::string::npos)
+          << r.out;
+    } else {
+      EXPECT_EQ(r.code, 0) << r.out;
+      EXPECT_EQ(r.out.find("Extras.txt"), std::string::npos) << r.out;
+    }
+  }
+}
+
 TEST_F(PackTool, DigestCommand) {
   const Result r = Run({"digest", P("Ocean.swf")});
   EXPECT_EQ(r.code, 0);

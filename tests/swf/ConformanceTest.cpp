@@ -1,15 +1,17 @@
-// Scores the engine against the reference corpus (Flash Player screenshots).
-// Fails only when the score drops below the committed baseline.
+// Scores the engine against the reference corpus (reference screenshots and
+// trace logs). conformance_baseline.txt lists every case that passed: a listed
+// case that fails fails the test, so a new failure cannot hide behind a new
+// pass; a case that newly passes is only reported, to be added to the list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "TestImage.h"
@@ -242,41 +244,82 @@ CaseResult RunCase(const fs::path& dir) {
   return result;
 }
 
-int Score(const fs::path& folder, int& total) {
+// The corpus beside the project. Whether it must be there is decided when
+// the build is configured (GLINTREX_CONFORMANCE_REQUIRED): then a missing
+// corpus fails instead of skipping.
+fs::path CorpusFolder(const std::string& corpus) { return fs::path(GLINTREX_CONFORMANCE_DIR) / corpus; }
+
+std::vector<fs::path> CaseFolders(const fs::path& folder) {
   std::vector<fs::path> cases;
   for (auto& e : fs::directory_iterator(folder))
     if (fs::exists(e.path() / "test.swf")) cases.push_back(e.path());
   std::sort(cases.begin(), cases.end());
-  int passing = 0;
-  for (const fs::path& c : cases) {
-    CaseResult r = RunCase(c);
-    passing += r.pass;
-    std::cout << (r.pass ? "PASS " : "FAIL ") << c.filename().string() << r.detail << "\n";
-  }
-  total = static_cast<int>(cases.size());
-  return passing;
+  return cases;
 }
 
-std::map<std::string, int> Baseline() {
-  std::map<std::string, int> b;
+// Empty when the corpus can be run; otherwise why not.
+std::string MissingCorpus(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return "corpus not found at " + folder.string();
+  if (CaseFolders(folder).empty()) return "corpus at " + folder.string() + " holds no case";
+  return {};
+}
+
+#define REQUIRE_CORPUS(folder)                                                                   \
+  if (auto missing = MissingCorpus(folder); !missing.empty()) {                                 \
+    if (GLINTREX_CONFORMANCE_REQUIRED)                                                           \
+      FAIL() << missing << " (configure with -DGLINTREX_CONFORMANCE_REQUIRED=OFF to skip it)"; \
+    GTEST_SKIP() << missing;                                                                     \
+  }
+
+const char* const kPassingList = "tests/swf/conformance_baseline.txt";
+
+// "corpus/case" of every case that passed when the list was last updated.
+std::set<std::string> PassingList() {
+  std::set<std::string> cases;
   std::ifstream f(std::string(GLINTREX_SWF_TEST_DIR) + "/conformance_baseline.txt");
-  std::string name;
-  int n;
-  while (f >> name >> n) b[name] = n;
-  return b;
+  std::string line;
+  while (std::getline(f, line)) {
+    line = Trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    if (line.find('/') == std::string::npos || line.find(' ') != std::string::npos)
+      ADD_FAILURE() << kPassingList << ": '" << line << "' is not <corpus>/<case>";
+    cases.insert(line);
+  }
+  return cases;
+}
+
+// Compares one corpus's results (case name -> passed) with the list.
+void CheckAgainstList(const std::string& corpus, const std::map<std::string, bool>& results) {
+  const std::set<std::string> listed = PassingList();
+  ASSERT_FALSE(listed.empty()) << "no passing cases read from " << kPassingList;
+  int passing = 0;
+  for (const auto& [name, pass] : results) {
+    const std::string key = corpus + "/" + name;
+    passing += pass;
+    if (pass && !listed.count(key))
+      std::cout << "NEW PASS " << key << ": add it to " << kPassingList << "\n";
+    if (!pass && listed.count(key)) ADD_FAILURE() << key << " is listed as passing in " << kPassingList << " and now fails";
+  }
+  const std::string prefix = corpus + "/";
+  for (auto it = listed.lower_bound(prefix); it != listed.end() && it->compare(0, prefix.size(), prefix) == 0; ++it)
+    if (!results.count(it->substr(prefix.size())))
+      ADD_FAILURE() << *it << " is listed as passing in " << kPassingList << " but is not in the corpus";
+  std::cout << corpus << ": " << passing << "/" << results.size() << " passing\n";
 }
 
 class Conformance : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(Conformance, ScoreDoesNotDropBelowBaseline) {
-  fs::path folder = fs::path(GLINTREX_CONFORMANCE_DIR) / GetParam();
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder;
-  int total = 0;
-  int passing = Score(folder, total);
-  std::cout << GetParam() << ": " << passing << "/" << total << " passing\n";
-  auto baseline = Baseline();
-  ASSERT_TRUE(baseline.count(GetParam())) << "no baseline for " << GetParam();
-  EXPECT_GE(passing, baseline[GetParam()]);
+TEST_P(Conformance, ListedCasesStillPass) {
+  const fs::path folder = CorpusFolder(GetParam());
+  REQUIRE_CORPUS(folder);
+  std::map<std::string, bool> results;
+  for (const fs::path& c : CaseFolders(folder)) {
+    CaseResult r = RunCase(c);
+    results[c.filename().string()] = r.pass;
+    std::cout << (r.pass ? "PASS " : "FAIL ") << c.filename().string() << r.detail << "\n";
+  }
+  CheckAgainstList(GetParam(), results);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Conformance, ::testing::Values("visual", "visual_as3flag"));
@@ -296,15 +339,11 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
 
 // Trace output of the script corpus, compared exactly with the reference log.
 // GLINTREX_TRACE_DIFF=1 prints the first differing line of every failing case.
-TEST(ConformanceTrace, ScoreDoesNotDropBelowBaseline) {
-  fs::path folder = fs::path(GLINTREX_CONFORMANCE_DIR) / "avm1";
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder;
-  std::vector<fs::path> cases;
-  for (auto& e : fs::directory_iterator(folder))
-    if (fs::exists(e.path() / "test.swf")) cases.push_back(e.path());
-  std::sort(cases.begin(), cases.end());
-  int passing = 0;
-  for (const fs::path& dir : cases) {
+TEST(ConformanceTrace, ListedCasesStillPass) {
+  const fs::path folder = CorpusFolder("avm1");
+  REQUIRE_CORPUS(folder);
+  std::map<std::string, bool> results;
+  for (const fs::path& dir : CaseFolders(folder)) {
     std::ifstream t(dir / "test.toml");
     CaseSpec spec = ParseToml(std::string(std::istreambuf_iterator<char>(t), {}));
     std::ifstream f(dir / "test.swf", std::ios::binary);
@@ -324,14 +363,11 @@ TEST(ConformanceTrace, ScoreDoesNotDropBelowBaseline) {
       pass = actual == expected;
     } catch (const std::exception&) {
     }
-    passing += pass;
+    results[dir.filename().string()] = pass;
     std::cout << (pass ? "PASS " : "FAIL ") << dir.filename().string() << "\n";
     if (!pass && std::getenv("GLINTREX_TRACE_DIFF")) std::cout << FirstDifference(expected, actual);
   }
-  std::cout << "avm1: " << passing << "/" << cases.size() << " passing\n";
-  auto baseline = Baseline();
-  ASSERT_TRUE(baseline.count("avm1"));
-  EXPECT_GE(passing, baseline["avm1"]);
+  CheckAgainstList("avm1", results);
 }
 
 }  // namespace

@@ -327,6 +327,63 @@ TEST_F(FullScreen, MovieCommands) {
   }
 }
 
+TEST_F(FullScreen, WebLinkOpensOnlyWebAddresses) {
+  const struct {
+    std::string address;
+    bool opens;
+  } cases[] = {
+      {"http://a.example/", true},
+      {"HTTPS://a.example/page?q=1#top", true},
+      {"Http://a.example", true},
+      {"mailto:someone@a.example", true},
+      {"MailTo:someone@a.example?subject=Hello there", true},
+      {"file:///C:/Windows/System32/calc.exe", false},
+      {"C:\\Windows\\System32\\calc.exe", false},
+      {"calc.exe", false},
+      {"..\\..\\Windows\\notepad.exe", false},
+      {"\\\\server\\share\\run.exe", false},
+      {"javascript:alert(1)", false},
+      {"www.a.example", false},
+      {"ftp://a.example/", false},
+      {"", false},
+      {"http:", false},
+      {"http://", false},
+      {"http:///etc/passwd", false},
+      {"http:\\\\a.example\\", false},
+      {"http://\\\\server\\share", false},
+      {"mailto:", false},
+      {" http://a.example/", false},
+      {"http://a.example/\" --new-window file:///C:/", false},
+      {"http://a.example/\r\nC:\\run.exe", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    SetUp();
+    Data();
+    auto& f = Start();
+    f.ShockwaveFlash1FSCommand("WEBLINK", c.address);
+    EXPECT_EQ(Ending(f), c.opens);
+    if (!c.opens) {
+      // Refused: the movie plays on untouched, and a later ending opens nothing.
+      EXPECT_EQ(f.ShockwaveFlash1.Movie(), kFolder + "Movie.swf");
+      Send(m::KeyDown, ui::vk::Escape);
+    }
+    Finish(f);
+    if (c.opens)
+      EXPECT_EQ(fake.shellOpens, (std::vector<std::pair<std::string, int>>{{c.address, 3}}));
+    else
+      EXPECT_TRUE(fake.shellOpens.empty());
+    TearDown();
+  }
+  // The F12 address is the package author's, opened as written.
+  SetUp();
+  Data({{39, "Readme.txt"}});
+  auto& f = Start();
+  Send(m::KeyDown, ui::vk::F12);
+  Finish(f);
+  EXPECT_EQ(fake.shellOpens, (std::vector<std::pair<std::string, int>>{{"Readme.txt", 3}}));
+}
+
 class Path : public FullScreen {
  protected:
   void Tick(TfrmFullScreen& f, int n = 1) {

@@ -73,6 +73,23 @@ void CheckPath(Report& r, const std::vector<std::string>& lines) {
          " lines can be played");
 }
 
+// Why an Extras.txt name would make setup copy from, and uninstall delete in,
+// a place outside its folders; "" when the name stays inside.
+std::string EscapingNameProblem(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.front() == '\\' || name.front() == '/') return "is absolute";
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    return "carries a drive";
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = std::min(name.find_first_of("\\/", start), name.size());
+    if (name.compare(start, end - start, "..") == 0) return "climbs out with '..'";
+    start = end + 1;
+  }
+  return {};
+}
+
 }  // namespace
 
 bool HasErrors(const std::vector<Finding>& findings) {
@@ -208,7 +225,11 @@ std::vector<Finding> CheckPackage(const fs::path& folder, const CheckOptions& op
     try {
       for (const std::string& name : common::SplitLines(ReadFile(*extras))) {
         if (name.empty()) break;
-        if (!FindFile(folder, name))
+        if (auto problem = EscapingNameProblem(name); !problem.empty())
+          r.Error("Extras.txt names " + Quote(name) + ", which " + problem +
+                  ": setup would copy it from outside the package to outside the install folder, and uninstall "
+                  "would delete it there");
+        else if (!FindFile(folder, name))
           r.Warning("Extras.txt names " + Quote(name) + ", which is not in the package: setup copies nothing for it");
       }
     } catch (const PackError& e) {
