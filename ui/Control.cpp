@@ -125,6 +125,7 @@ void Control::SetFocus() {
   Form* f = OwnerForm();
   if (!f || f == this) return;
   // The backend's peer takes the focus and reports it; without one, the model does.
+  if (!peer_ && App().GetBackend() && parent_ && parent_->HandleAllocated()) Handle();
   if (peer_)
     peer_->Changed(Prop::Focus);
   else if (!App().GetBackend())
