@@ -518,7 +518,7 @@ LRESULT CALLBACK ControlProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       ::SetBkColor(reinterpret_cast<HDC>(w), Resolve(c->GetColor()));
       return reinterpret_cast<LRESULT>(peer->Brush());
     case WM_SETFOCUS:
-      if (form && c == form) FocusFirst(*form);
+      if (form && c == form && !form->Destroying()) FocusFirst(*form);
       break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

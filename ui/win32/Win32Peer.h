@@ -99,9 +99,18 @@ class Win32Peer : public ControlPeer {
     auto* self = reinterpret_cast<Win32Peer*>(data);
     Control& c = self->control_;
     Form* form = c.OwnerForm();
-    if (m == WM_SETFOCUS && form && form != &c) {
+    if (m == WM_SETFOCUS && form && form != &c && !form->Destroying()) {
       LRESULT r = ::DefSubclassProc(h, m, w, l);
       form->FocusChanged(&c);
+      return r;
+    }
+    if (m == WM_GETDLGCODE && c.GetKind() == Control::Kind::Memo && l) {
+      // A memo keeps Enter for new lines, but Tab and Esc stay dialog keys,
+      // as on the class library's forms (no tab characters, Esc cancels).
+      LRESULT r = ::DefSubclassProc(h, m, w, l);
+      auto* msg = reinterpret_cast<const MSG*>(l);
+      if (msg->message == WM_KEYDOWN && (msg->wParam == VK_TAB || msg->wParam == VK_ESCAPE))
+        r &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
       return r;
     }
     return ::DefSubclassProc(h, m, w, l);
