@@ -30,9 +30,18 @@ bool Same(const common::FullScreenData& a, const common::FullScreenData& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto parts = fuzz::SplitInput(data, size, 3);
-  const std::string& text = parts[0];
-  const std::string path = parts.size() > 1 ? parts[1] : std::string();
   const std::string movie = parts.size() > 2 ? parts[2] : std::string();
+  // The same files in a package folder, read through the platform.
+  // A fresh platform per input: what one input leaves behind would look like
+  // a leak to the fuzzer and cost a leak scan on every run.
+  testing_support::FakePlatform fake;
+  fake.PutFile(kFolder + common::kDataFile, parts[0]);
+  if (parts.size() > 1 && !parts[1].empty()) fake.PutFile(kFolder + common::kPathFile, parts[1]);
+  if (!movie.empty()) fake.PutFile(kFolder + common::kMovieFile, movie);
+  // The parsers see text as the file service hands it over: legacy ANSI
+  // bytes already turned into UTF-8.
+  const std::string text = fake.ReadText(kFolder + common::kDataFile);
+  const std::string path = parts.size() > 1 && !parts[1].empty() ? fake.ReadText(kFolder + common::kPathFile) : "";
 
   common::FullScreenHooks hooks;
   hooks.loadPath = [&] { return common::SplitLines(path); };
@@ -59,21 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& l : common::SplitLines(text))
     fuzz::Require(l.find_first_of("\r\n") == std::string::npos, "lines hold no line end");
 
-  // The same files in a package folder, read through the platform.
-  // A fresh platform per input: what one input leaves behind would look like
-  // a leak to the fuzzer and cost a leak scan on every run.
-  testing_support::FakePlatform fake;
-  fake.PutFile(kFolder + common::kDataFile, text);
-  if (!path.empty()) fake.PutFile(kFolder + common::kPathFile, path);
-  if (!movie.empty()) fake.PutFile(kFolder + common::kMovieFile, movie);
-  const auto loaded = common::LoadFullScreen(kFolder);
+  const auto loaded = common::LoadFullScreen(fake.Files(), kFolder);
   fuzz::Require(loaded && Same(*loaded, play), "full screen: file-backed reader agrees with the text reader");
-  const auto loadedDialog = common::LoadSettingsDialog(kFolder);
+  const auto loadedDialog = common::LoadSettingsDialog(fake.Files(), kFolder);
   fuzz::Require(loadedDialog && loadedDialog->linesRead == dialog.linesRead, "settings: file-backed reader agrees");
-  const auto loadedPreview = common::LoadPreview(kFolder);
+  const auto loadedPreview = common::LoadPreview(fake.Files(), kFolder);
   fuzz::Require(loadedPreview && loadedPreview->FallbackMovie == preview.FallbackMovie, "preview: readers agree");
-  const auto loadedInstall = common::LoadInstall(kFolder);
+  const auto loadedInstall = common::LoadInstall(fake.Files(), kFolder);
   fuzz::Require(loadedInstall && loadedInstall->ProjectSection == install.ProjectSection, "install: readers agree");
-  fuzz::Require(common::LoadProjectName(kFolder) == install.ProjectName, "project name: readers agree");
+  fuzz::Require(common::LoadProjectName(fake.Files(), kFolder) == install.ProjectName, "project name: readers agree");
   return 0;
 }

@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // a leak to the fuzzer and cost a leak scan on every run.
   testing_support::FakePlatform fake;
   fake.PutFile(std::string("C:\\Savers\\Fuzz\\") + common::kPathFile, text);
-  const std::vector<std::string> lines = common::LoadPathLines("C:\\Savers\\Fuzz\\");
-  fuzz::Require(lines == common::SplitLines(text), "Path.Dat: file lines are the text's lines");
+  const std::vector<std::string> lines = common::LoadPathLines(fake.Files(), "C:\\Savers\\Fuzz\\");
+  fuzz::Require(lines == common::SplitLines(fake.ReadText(std::string("C:\\Savers\\Fuzz\\") + common::kPathFile)),
+                "Path.Dat: file lines are the text's lines");
 
   static const int kScreens[][2] = {{1024, 768}, {1920, 1080}, {640, 480}, {1, 1}, {0, 0}, {-800, 2147483647}};
   for (const std::string& line : lines) {

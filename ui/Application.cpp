@@ -44,38 +44,11 @@ void Application::Run() {
     // The main form shows when the loop starts, as the class library does.
     mainForm_->Show();
   }
-  if (backend_) {
-    while (!terminated_) backend_->Run();
-  } else {
-    ProcessMessages();
-  }
+  if (backend_ && !terminated_) backend_->Run();
 }
 
 void Application::ProcessMessages() {
-  if (backend_) {
-    backend_->ProcessMessages();
-    return;
-  }
-  while (!testQueue_.empty()) {
-    Message m = testQueue_.front();
-    testQueue_.pop_front();
-    if (!FilterMessage(m)) DispatchHeadless(m);
-  }
-}
-
-void Application::DispatchHeadless(const Message& m) {
-  if (OnTestDispatch) OnTestDispatch(m);
-  for (auto& f : forms_) {
-    if (!f->HandleAllocated() || f->Handle() != m.hwnd) continue;
-    if (m.message == msg::KeyDown || m.message == msg::SysKeyDown) {
-      int key = static_cast<int>(m.wParam);
-      f->KeyDown(key, 0);
-    } else if (m.message == msg::MouseMove) {
-      f->MouseMove(0, m.ptX, m.ptY);
-    } else if (m.message == msg::Close) {
-      f->Close();
-    }
-  }
+  if (backend_) backend_->ProcessMessages();
 }
 
 void Application::Terminate() {
@@ -106,9 +79,20 @@ void Application::ShowException(const std::string& text) {
 
 int Application::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
   if (backend_) return backend_->MessageBox(text, caption, flags);
-  ShownBoxes.push_back({text, caption, flags});
-  if (TestBoxAnswer) return TestBoxAnswer(ShownBoxes.back());
+  // Nobody to ask: the first button.
   return (flags & 0xF) == mb::YesNo ? mb::IdYes : mb::IdOk;
+}
+
+void ShowMessage(const std::string& text) { App().MessageBox(text, App().Title(), mb::Ok); }
+
+int MessageDlg(const std::string& text, MsgDlgType type, unsigned buttons) {
+  switch (type) {
+    case MsgDlgType::Warning: return App().MessageBox(text, "Warning", buttons | mb::IconWarning);
+    case MsgDlgType::Error: return App().MessageBox(text, "Error", buttons | mb::IconError);
+    case MsgDlgType::Information: return App().MessageBox(text, "Information", buttons | mb::IconInformation);
+    case MsgDlgType::Confirmation: break;
+  }
+  return App().MessageBox(text, "Confirm", buttons | mb::IconQuestion);
 }
 
 void Application::DestroyForms() {
@@ -129,11 +113,7 @@ void Application::Reset() {
   icon_.clear();
   appShow_ = ShowCommand::Normal;
   OnMessage = nullptr;
-  OnTestDispatch = nullptr;
-  TestBoxAnswer = nullptr;
-  ShownBoxes.clear();
   terminated_ = false;
-  testQueue_.clear();
 }
 
 }  // namespace ui

@@ -1,5 +1,4 @@
 #pragma once
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -68,22 +67,11 @@ class Application {
   // Destroys the forms (OnDestroy first), main form last.
   void DestroyForms();
 
-  // Headless: queue a message for ProcessMessages, and what was shown.
-  void PostTestMessage(const Message& m) { testQueue_.push_back(m); }
-  std::function<void(const Message& m)> OnTestDispatch;
-  struct Shown {
-    std::string text, caption;
-    unsigned flags;
-  };
-  std::vector<Shown> ShownBoxes;
-  std::function<int(const Shown&)> TestBoxAnswer;  // headless answer; default OK/Yes
-
-  // Back to a fresh state (tests).
+  // Back to a fresh state, without a backend (tests).
   void Reset();
 
  private:
   void Adopt(std::unique_ptr<Form> f);
-  void DispatchHeadless(const Message& m);
 
   std::unique_ptr<Backend> backend_;
   std::string title_, icon_;
@@ -91,10 +79,17 @@ class Application {
   Form* mainForm_ = nullptr;
   std::vector<std::unique_ptr<Form>> forms_;
   bool terminated_ = false;
-  std::deque<Message> testQueue_;
 };
 
 // The program's one application object.
 Application& App();
+
+// The plain message box: the application title as its caption, OK only.
+void ShowMessage(const std::string& text);
+
+// The message dialog: its caption names its kind ("Confirm", ...). Returns
+// the id of the button pressed.
+enum class MsgDlgType { Warning, Error, Information, Confirmation };
+int MessageDlg(const std::string& text, MsgDlgType type, unsigned buttons);
 
 }  // namespace ui

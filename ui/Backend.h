@@ -1,6 +1,9 @@
 #pragma once
-// What a windowing backend provides. Without a backend (tests) the
-// components keep plain state and events are fired directly.
+// What a windowing backend provides: a peer per control that shows it and
+// reports what the user did back to the model (Button::Click,
+// TrackBar::SetPosition, Edit::SetText, ...), timers, the message loop and
+// message boxes. ui/win32 is the real one; tests/support has a headless one.
+// Without any backend the components keep plain state.
 #include <memory>
 #include <string>
 
@@ -15,7 +18,13 @@ class Timer;
 // Which property of a control changed; the peer reads the new value back.
 enum class Prop {
   Bounds, Visible, Enabled, Caption, Color, Font, Alignment,
-  BorderStyle, FormStyle, WindowState, Invalidate, BringToFront, Focus
+  BorderStyle, FormStyle, WindowState, Invalidate, BringToFront, Focus,
+  Text,      // edit and memo text
+  Range,     // track bar and gauge: limits, position, ticks
+  Items,     // list contents and selection
+  Picture,   // image picture, stretch and centring
+  Default,   // button's default flag
+  TabOrder   // place among its siblings
 };
 
 class ControlPeer {
@@ -47,6 +56,9 @@ class Backend {
   virtual void Run() = 0;
   // Handles the messages waiting in the queue, then returns.
   virtual void ProcessMessages() = 0;
+  // Handles one message, waiting for it if none is queued (a modal form's
+  // loop). False when no message can come any more (a scripted queue ran dry).
+  virtual bool HandleMessage() = 0;
   // Wakes a loop blocked waiting for messages so it sees Terminated.
   virtual void Wake() = 0;
 

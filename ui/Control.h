@@ -24,7 +24,7 @@ struct Font {
 // setter forwards the change.
 class Control {
  public:
-  enum class Kind { Form, Panel, Label, Memo, Movie, Custom };
+  enum class Kind { Form, Panel, Label, Memo, Movie, Custom, Button, TrackBar, Edit, Image, Gauge, ListBox, Notebook, Page };
 
   explicit Control(Control* parent, Kind kind);
   virtual ~Control();
@@ -33,8 +33,13 @@ class Control {
 
   Kind GetKind() const { return kind_; }
   Control* Parent() const { return parent_; }
+  // In creation order, which is also the tab order unless SetTabOrder moved one.
   const std::vector<Control*>& Children() const { return children_; }
   Form* OwnerForm();
+
+  // A control without a parent control may live in a foreign window.
+  WindowHandle ParentWindow() const { return parentWindow_; }
+  void SetParentWindow(WindowHandle w) { parentWindow_ = w; }
 
   std::string Name;
   // General-purpose value, free for the form's use.
@@ -64,10 +69,22 @@ class Control {
   void Invalidate() { Notify(Prop::Invalidate); }
   void BringToFront() { Notify(Prop::BringToFront); }
 
+  // Keyboard focus. TabStop: Tab and Shift+Tab stop here. TabOrder: the
+  // place among the siblings, 0 first.
+  bool TabStop = false;
+  int TabOrder() const;
+  void SetTabOrder(int order);
+  // Visible and enabled, and so are all its parents.
+  bool CanFocus() const;
+  bool Focused();
+  void SetFocus();
+  // Raised when the control receives the keyboard focus.
+  std::function<void()> OnEnter;
+
   // Creates the peer (and the parent's first) when a backend is attached;
-  // headless, hands out a stable made-up handle.
+  // without one, 0.
   WindowHandle Handle();
-  bool HandleAllocated() const { return peer_ != nullptr || fakeHandle_ != 0; }
+  bool HandleAllocated() const { return peer_ != nullptr; }
   ControlPeer* Peer() const { return peer_.get(); }
   void DestroyHandle();
 
@@ -76,6 +93,7 @@ class Control {
     if (peer_) peer_->Changed(p);
   }
   virtual void HandleCreated() {}
+  virtual void BoundsChanged() {}
 
  private:
   Kind kind_;
@@ -89,7 +107,32 @@ class Control {
   Font font_;
   Alignment alignment_ = Alignment::Left;
   std::unique_ptr<ControlPeer> peer_;
-  WindowHandle fakeHandle_ = 0;
+  WindowHandle parentWindow_ = 0;
+};
+
+// A list of text lines that tells its owner when it changes.
+class Strings {
+ public:
+  explicit Strings(std::function<void()> changed) : changed_(std::move(changed)) {}
+  Strings& operator=(const std::vector<std::string>& lines);
+  std::size_t size() const { return lines_.size(); }
+  bool empty() const { return lines_.empty(); }
+  const std::string& operator[](std::size_t i) const { return lines_[i]; }
+  std::vector<std::string>::const_iterator begin() const { return lines_.begin(); }
+  std::vector<std::string>::const_iterator end() const { return lines_.end(); }
+  const std::vector<std::string>& Items() const { return lines_; }
+  void Add(const std::string& line);
+  void Clear();
+  // The lines joined by CR LF; setting splits at CR LF, LF or CR.
+  std::string Text() const;
+  void SetText(const std::string& text);
+  // Without telling the owner (the owner's own update).
+  void Replace(std::vector<std::string> lines) { lines_ = std::move(lines); }
+  static std::vector<std::string> Split(const std::string& text);
+
+ private:
+  std::vector<std::string> lines_;
+  std::function<void()> changed_;
 };
 
 // A plain container, optionally with a caption drawn centred.
@@ -106,12 +149,24 @@ class Label : public Control {
   void Click();
 };
 
-// Lines of text; the forms use it hidden, as a list.
+// Lines of text the user may edit (the forms also use it hidden, as a list).
 class Memo : public Control {
  public:
-  explicit Memo(Control* parent) : Control(parent, Kind::Memo) {}
-  std::vector<std::string> Lines;
+  explicit Memo(Control* parent);
+  Strings Lines;
   bool WordWrap = true;
+  bool ReadOnly = false;
+  bool VerticalScrollBar = false;
+  // Raised when the text changes, by the user or the program.
+  std::function<void()> OnChange;
+  // The text as the control holds it; Lines are its lines.
+  const std::string& Text() const { return text_; }
+  // Also the peer's report of what the user typed.
+  void SetText(const std::string& text);
+
+ private:
+  void LinesChanged();
+  std::string text_;
 };
 
 // Fires OnTimer every Interval milliseconds while enabled.

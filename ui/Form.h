@@ -1,10 +1,13 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/Control.h"
 
 namespace ui {
+
+class Button;
 
 // A top-level window. Derived forms wire their handlers in the constructor
 // (OnCreate = [this] { FormCreate(); }) and keep the logic in them.
@@ -37,6 +40,27 @@ class Form : public Control {
   void Close();
   bool Active() const { return active_; }
 
+  // Shows the form and handles messages until a button's ModalResult or
+  // SetModalResult ends it (Close gives mrCancel); the other forms are
+  // disabled meanwhile. Returns the result; mrNone when the messages ran out.
+  ui::ModalResult ShowModal();
+  ui::ModalResult GetModalResult() const { return modalResult_; }
+  void SetModalResult(ui::ModalResult r) { modalResult_ = r; }
+  bool Modal() const { return modal_; }
+
+  // The control with the keyboard focus (null: the form itself).
+  Control* ActiveControl() const { return activeControl_; }
+  // The tab stops in Tab order: depth first, each container's children by TabOrder.
+  std::vector<Control*> TabStops();
+  // Moves the focus to the next (or previous) tab stop, round the end.
+  void SelectNext(bool forward);
+  // What Enter clicks: the focused button, else the default button.
+  Button* EnterButton();
+  // What Esc clicks: the cancel button.
+  Button* CancelButton();
+  // The button whose caption marks this letter with '&'.
+  Button* MnemonicButton(char letter);
+
   // Entry points for the backend (and for tests, headless).
   void DoCreate();
   void DoActivate();
@@ -48,14 +72,21 @@ class Form : public Control {
   void KeyPress(char& key);
   void MouseMove(ShiftState shift, int x, int y);
   bool Destroying() const { return destroying_; }
+  // The peer reports which control took the focus (null: the form itself).
+  void FocusChanged(Control* c);
 
  private:
   std::string className_;
   BorderStyle borderStyle_ = BorderStyle::Sizeable;
   FormStyle formStyle_ = FormStyle::Normal;
   WindowState windowState_ = WindowState::Normal;
+  void CloseModal();
+
   bool active_ = false;
   bool destroying_ = false;
+  bool modal_ = false;
+  ui::ModalResult modalResult_ = mrNone;
+  Control* activeControl_ = nullptr;
 };
 
 }  // namespace ui

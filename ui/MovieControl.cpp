@@ -152,9 +152,9 @@ void MovieControl::DispatchCommands() {
   // Taken out first: a handler may pump messages (and tick again) or load another movie.
   auto commands = std::move(pending_);
   pending_.clear();
-  for (const auto& [command, args] : commands) {
+  for (const auto& pending : commands) {
     auto handler = OnFSCommand;
-    if (handler) App().Guard([&] { handler(command, args); });
+    if (handler) App().Guard([&] { handler(pending.first, pending.second); });
   }
 }
 

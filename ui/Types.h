@@ -55,10 +55,25 @@ constexpr std::uint32_t MouseWheel = 0x020A;
 
 // Virtual key codes the behaviour looks at.
 namespace vk {
+constexpr int Back = 0x08;
+constexpr int Tab = 0x09;
 constexpr int Return = 0x0D;
 constexpr int Escape = 0x1B;
+constexpr int Prior = 0x21;
+constexpr int Next = 0x22;
+constexpr int End = 0x23;
+constexpr int Home = 0x24;
+constexpr int Left = 0x25;
+constexpr int Up = 0x26;
+constexpr int Right = 0x27;
+constexpr int Down = 0x28;
 constexpr int F12 = 0x7B;
 }  // namespace vk
+
+// What a modal form returns; a button's ModalResult closes the form with it.
+using ModalResult = int;
+constexpr ModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
+                      mrNo = 7;
 
 enum class BorderStyle { None, Single, Sizeable, Dialog };
 enum class FormStyle { Normal, StayOnTop };

@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/HeadlessUi.h"
 #include "ui/Application.h"
 
 namespace {
@@ -27,13 +28,14 @@ class Probe : public ui::Form {
 class ApplicationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::App().Reset();
+    ui_ = &testing_support::InstallHeadlessUi();
     ui::App().SetTitle("Ocean");
     Probe::events.clear();
     Probe::failCreate = false;
   }
   void TearDown() override { ui::App().Reset(); }
   testing_support::FakePlatform fake;
+  testing_support::HeadlessBackend* ui_ = nullptr;
 };
 
 TEST_F(ApplicationTest, LifecycleRunsHandlersInOrderAndCloseQueryCanRefuse) {
@@ -53,11 +55,11 @@ TEST_F(ApplicationTest, HandlerErrorsGoToTheErrorBoxAndLifeGoesOn) {
   Probe::failCreate = true;
   auto& f = ui::App().CreateForm<Probe>();
   f.Timer1.fire();
-  ASSERT_EQ(ui::App().ShownBoxes.size(), 2u);
-  EXPECT_EQ(ui::App().ShownBoxes[0].text, "'x' is not a valid integer value.");
-  EXPECT_EQ(ui::App().ShownBoxes[0].caption, "Ocean");
-  EXPECT_EQ(ui::App().ShownBoxes[0].flags, ui::mb::IconError);
-  EXPECT_EQ(ui::App().ShownBoxes[1].text, "tick failed.");
+  ASSERT_EQ(ui_->boxes.size(), 2u);
+  EXPECT_EQ(ui_->boxes[0].text, "'x' is not a valid integer value.");
+  EXPECT_EQ(ui_->boxes[0].caption, "Ocean");
+  EXPECT_EQ(ui_->boxes[0].flags, ui::mb::IconError);
+  EXPECT_EQ(ui_->boxes[1].text, "tick failed.");
   EXPECT_EQ(&f, ui::App().MainForm());
 }
 
@@ -69,12 +71,12 @@ TEST_F(ApplicationTest, MessageFilterSeesRewritesAndDrops) {
     if (m.message == ui::msg::RButtonDown) handled = true;
     if (m.message == ui::msg::KeyDown && m.wParam == 'A') m.wParam = 'B';
   };
-  std::vector<std::uint32_t> dispatched;
-  ui::App().OnTestDispatch = [&](const ui::Message& m) { dispatched.push_back(m.message); };
   auto h = f.Handle();
-  ui::App().PostTestMessage({h, ui::msg::RButtonDown});
-  ui::App().PostTestMessage({h, ui::msg::KeyDown, 'A'});
+  ui_->Post({h, ui::msg::RButtonDown});
+  ui_->Post({h, ui::msg::KeyDown, 'A'});
   ui::App().ProcessMessages();
+  std::vector<std::uint32_t> dispatched;
+  for (const auto& m : ui_->dispatched) dispatched.push_back(m.message);
   EXPECT_EQ(dispatched, std::vector<std::uint32_t>{ui::msg::KeyDown});
   EXPECT_EQ(keys, 'B');
 }

@@ -8,6 +8,7 @@
 #include "saver/savRun.h"
 #include "saver/savVolume.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/HeadlessUi.h"
 #include "ui/Application.h"
 
 namespace {
@@ -46,7 +47,7 @@ std::string DataText(std::map<int, std::string> overrides, bool withDigest = tru
 class FullScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::App().Reset();
+    ui_ = &testing_support::InstallHeadlessUi();
     ui::App().SetTitle("Ocean");
     saver::ResetPlaybackState();
     // Cases in a loop start from a fresh machine too.
@@ -75,7 +76,7 @@ class FullScreen : public ::testing::Test {
     return f;
   }
   void Send(std::uint32_t message, std::uintptr_t w = 0, int x = 0, int y = 0) {
-    ui::App().PostTestMessage({1, message, w, 0, 0, x, y});
+    ui_->Post({1, message, w, 0, 0, x, y});
     ui::App().ProcessMessages();
   }
   // Runs the close timer as the loop would, and the destruction after it.
@@ -96,6 +97,7 @@ class FullScreen : public ::testing::Test {
 
   FakePlatform fake;
   platform::WindowHandle tray = 0;
+  testing_support::HeadlessBackend* ui_ = nullptr;
 };
 
 TEST_F(FullScreen, PlaysCoveringTheScreenAndPutsEverythingBack) {
@@ -186,9 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FullScreen, RightPressReachesTheMovieAsLeftPress) {
   Data({{21, "True"}});
   Start();
-  std::vector<std::uint32_t> dispatched;
-  ui::App().OnTestDispatch = [&](const ui::Message& msg) { dispatched.push_back(msg.message); };
+  ui_->dispatched.clear();
   Send(m::RButtonDown);
+  std::vector<std::uint32_t> dispatched;
+  for (const auto& msg : ui_->dispatched) dispatched.push_back(msg.message);
   EXPECT_EQ(dispatched, std::vector<std::uint32_t>{m::LButtonDown});
 }
 
@@ -448,7 +451,7 @@ TEST_F(Path, AbsoluteCoordinatesAndBadLines) {
   Tick(f, 3);
   // [1024/100 * [65535/1024 * 100]] lands one past the last coordinate, as computed.
   EXPECT_EQ(Count("mouse up 65536,65533"), 1);
-  EXPECT_TRUE(ui::App().ShownBoxes.empty());
+  EXPECT_TRUE(ui_->boxes.empty());
 }
 
 TEST_F(Path, UserActivityStopsThePathAndRestartsTheWait) {
@@ -476,7 +479,7 @@ TEST_F(Path, TwoLinesAreNoPathAndWaitingPathStartsAfterTheDelay) {
   EXPECT_FALSE(saver::PathPresent);
   EXPECT_FALSE(f.Timer2.Enabled());
   EXPECT_FALSE(f.Timer1.Enabled());
-  ui::App().Reset();
+  ui_ = &testing_support::InstallHeadlessUi();
   saver::ResetPlaybackState();
   Data({{29, "1"}});
   fake.PutFile(kFolder + "Path.Dat", "10:10:20\r\n20:20:20\r\n30:30:1\r\n");
@@ -564,8 +567,8 @@ TEST_F(FullScreen, MasterVolumeWalk) {
 TEST_F(FullScreen, BadNumberShowsOneErrorAndStillPlays) {
   Data({{14, "abc"}, {24, "0"}, {34, "1"}});
   auto& f = Start();
-  ASSERT_EQ(ui::App().ShownBoxes.size(), 1u);
-  EXPECT_EQ(ui::App().ShownBoxes[0].text, "'abc' is not a valid integer value.");
+  ASSERT_EQ(ui_->boxes.size(), 1u);
+  EXPECT_EQ(ui_->boxes[0].text, "'abc' is not a valid integer value.");
   EXPECT_FALSE(fake.screenSaverRunning);
   EXPECT_EQ(Count("display"), 0);
   EXPECT_EQ(Count("mixer"), 0);  // line 24 was never reached
@@ -586,7 +589,7 @@ TEST_F(FullScreen, MissingDataOrDigestMismatchClosesAtOnceTouchingNothing) {
     EXPECT_TRUE(fake.windows[tray].visible);
     EXPECT_EQ(Count("display"), 0);
     EXPECT_EQ(f.ShockwaveFlash1.Movie(), "");
-    EXPECT_TRUE(ui::App().ShownBoxes.empty());
+    EXPECT_TRUE(ui_->boxes.empty());
     Finish(f);
     EXPECT_TRUE(ui::App().Terminated());
     TearDown();

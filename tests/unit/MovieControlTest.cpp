@@ -8,6 +8,7 @@
 
 #include "common/Errors.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/HeadlessUi.h"
 #include "tests/support/SwfWriter.h"
 #include "ui/Application.h"
 #include "ui/MovieControl.h"
@@ -86,6 +87,7 @@ class RecordingBackend : public ui::Backend {
   void ShowAppWindow(ui::ShowCommand) override {}
   void Run() override {}
   void ProcessMessages() override {}
+  bool HandleMessage() override { return false; }
   void Wake() override {}
   int MessageBox(const std::string& text, const std::string&, unsigned) override {
     boxes.push_back(text);
@@ -107,7 +109,7 @@ class TFlashForm : public ui::Form {
 class MovieControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::App().Reset();
+    ui_ = &testing_support::InstallHeadlessUi();
     fake.PutFile("C:\\Movies\\Ocean.swf", Movie());
   }
   void TearDown() override { ui::App().Reset(); }
@@ -123,6 +125,7 @@ class MovieControlTest : public ::testing::Test {
   }
 
   testing_support::FakePlatform fake;
+  testing_support::HeadlessBackend* ui_ = nullptr;
   TFlashForm* form_ = nullptr;
 };
 
@@ -302,8 +305,8 @@ TEST_F(MovieControlTest, MovieCommandsReachTheHandlerInOrderWithinTheHandlerBoun
   EXPECT_EQ(got, std::vector<std::string>{"hello|world"});
   f.Tick();
   EXPECT_EQ(got, (std::vector<std::string>{"hello|world", "restart|", "last|x"}));
-  ASSERT_EQ(ui::App().ShownBoxes.size(), 1u);
-  EXPECT_EQ(ui::App().ShownBoxes[0].text, "restart refused.");
+  ASSERT_EQ(ui_->boxes.size(), 1u);
+  EXPECT_EQ(ui_->boxes[0].text, "restart refused.");
   EXPECT_TRUE(f.IsPlaying());
 }
 

@@ -5,6 +5,7 @@
 #include "saver/savInit.h"
 #include "saver/savMain.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/HeadlessUi.h"
 #include "ui/Application.h"
 
 namespace {
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 class MainRoutine : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::App().Reset();
+    ui_ = &testing_support::InstallHeadlessUi();
     start = fake.AddWindow("Shell_TrayWnd", "");
     fake.foreground = start;
   }
@@ -75,6 +76,7 @@ class MainRoutine : public ::testing::Test {
 
   FakePlatform fake;
   platform::WindowHandle start = 0;
+  testing_support::HeadlessBackend* ui_ = nullptr;
 };
 
 TEST_F(MainRoutine, FullScreenTakesMutexRunsGuardAndRestores) {
@@ -100,7 +102,7 @@ TEST_F(MainRoutine, SecondFullScreenEndsQuietlyButRestoresForeground) {
   EXPECT_FALSE(Logged("wait 10000"));
   EXPECT_TRUE(ui::App().Forms().empty());
   EXPECT_EQ(fake.foregroundCalls, std::vector<platform::WindowHandle>{start});
-  EXPECT_TRUE(ui::App().ShownBoxes.empty());
+  EXPECT_TRUE(ui_->boxes.empty());
 }
 
 TEST_F(MainRoutine, GuardWithOwnedD97WindowBringsOwnerForwardAndEnds) {

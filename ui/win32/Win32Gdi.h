@@ -2,6 +2,7 @@
 // GDI objects held for the life of a peer.
 #include "platform/win32/WinApi.h"
 
+#include "platform/win32/Utf.h"
 #include "ui/Control.h"
 
 namespace ui::win32 {
@@ -18,8 +19,9 @@ class GdiFont {
     HDC screen = ::GetDC(nullptr);
     int height = f.height > 0 ? -f.height : -::MulDiv(f.size, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
     ::ReleaseDC(nullptr, screen);
-    font_ = ::CreateFontA(height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, f.name.c_str());
+    font_ = ::CreateFontW(height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                          platform::win32::Widen(f.name).c_str());
   }
   HFONT Get() const { return font_; }
 

@@ -8,14 +8,14 @@
 #include "platform/win32/Win32Handles.h"
 #include "ui/Form.h"
 #include "ui/MovieControl.h"
+#include "ui/win32/Win32Peer.h"
 
 namespace ui::win32 {
 
-using platform::win32::FromHwnd;
 
 namespace {
 
-constexpr char kClassName[] = "TMovieControl";
+constexpr wchar_t kClassName[] = L"TMovieControl";
 
 ShiftState KeyShift() {
   ShiftState s = 0;
@@ -106,81 +106,64 @@ LRESULT CALLBACK MovieProc(HWND h, UINT m, WPARAM w, LPARAM l);
 void RegisterOnce() {
   static bool done = false;
   if (done) return;
-  WNDCLASSA wc{};
+  WNDCLASSW wc{};
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = MovieProc;
-  wc.hInstance = ::GetModuleHandleA(nullptr);
-  wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.lpszClassName = kClassName;
-  ::RegisterClassA(&wc);
+  ::RegisterClassW(&wc);
   done = true;
 }
 
-class Win32MoviePeer : public ControlPeer {
+// The movie's window lives in whatever window its container has: a form,
+// a panel, a notebook page, or a foreign window given as ParentWindow.
+class Win32MoviePeer : public Win32Peer {
  public:
-  Win32MoviePeer(MovieControl& c, HWND parent) : control_(c) {
+  Win32MoviePeer(MovieControl& c, HWND parent) : Win32Peer(c), movie_(c) {
     RegisterOnce();
     const Rect& b = c.Bounds();
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (c.Visible() ? WS_VISIBLE : 0);
-    hwnd_ = ::CreateWindowExA(0, kClassName, "", style, b.left, b.top, b.width, b.height, parent, nullptr,
-                              ::GetModuleHandleA(nullptr), nullptr);
-    ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (c.Visible() ? WS_VISIBLE : 0) | (c.TabStop ? WS_TABSTOP : 0);
+    HWND h = ::CreateWindowExW(0, kClassName, L"", style, b.left, b.top, b.width, b.height, parent, nullptr,
+                               ::GetModuleHandleW(nullptr), nullptr);
+    ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    Attach(h);
     if (!c.Enabled()) ::EnableWindow(hwnd_, FALSE);
   }
   ~Win32MoviePeer() override {
-    if (hwnd_) {
-      ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
-      ::DestroyWindow(hwnd_);
-    }
+    if (hwnd_) ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    Detach();
   }
 
-  WindowHandle Handle() const override { return FromHwnd(hwnd_); }
-
   void Changed(Prop p) override {
-    switch (p) {
-      case Prop::Bounds: {
-        const Rect& b = control_.Bounds();
-        ::SetWindowPos(hwnd_, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
-        break;
-      }
-      case Prop::Visible:
-        ::ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
-        break;
-      case Prop::Enabled:
-        ::EnableWindow(hwnd_, control_.Enabled());
-        break;
-      case Prop::Invalidate:
-        // The whole picture is redrawn from the buffer: no erase.
-        ::InvalidateRect(hwnd_, nullptr, FALSE);
-        break;
-      case Prop::BringToFront:
-        ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        break;
-      case Prop::Focus:
-        ::SetFocus(hwnd_);
-        break;
-      default:
-        break;
+    if (p == Prop::Invalidate) {
+      // The whole picture is redrawn from the buffer: no erase.
+      ::InvalidateRect(hwnd_, nullptr, FALSE);
+      return;
     }
+    Win32Peer::Changed(p);
   }
 
   LRESULT Dispatch(UINT m, WPARAM w, LPARAM l) {
     switch (m) {
       case WM_ERASEBKGND:
         return 1;
+      case WM_GETDLGCODE:
+        // Arrows and characters are the movie's; Tab, Enter and Esc stay dialog keys.
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
       case WM_PAINT:
         Paint();
         return 0;
       case WM_MOUSEMOVE:
-        control_.MouseMove(X(l), Y(l));
+        movie_.MouseMove(X(l), Y(l));
         return 0;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
         ::SetFocus(hwnd_);
-        control_.MouseDown(X(l), Y(l));
+        movie_.MouseDown(X(l), Y(l));
         return 0;
       case WM_LBUTTONUP:
-        control_.MouseUp(X(l), Y(l));
+        movie_.MouseUp(X(l), Y(l));
         return 0;
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN: {
@@ -191,7 +174,7 @@ class Win32MoviePeer : public ControlPeer {
           form->KeyDown(key, KeyShift());
           if (key == 0) return 0;
         }
-        if (m == WM_KEYDOWN) control_.KeyDown(key);
+        if (m == WM_KEYDOWN) movie_.KeyDown(key);
         break;
       }
       case WM_KEYUP:
@@ -206,7 +189,7 @@ class Win32MoviePeer : public ControlPeer {
       }
       case WM_CHAR: {
         Form* form = control_.OwnerForm();
-        if (form && form->KeyPreview) {
+        if (form && form->KeyPreview && w < 0x80) {
           char ch = static_cast<char>(w);
           form->KeyPress(ch);
           if (ch == 0) return 0;
@@ -216,7 +199,7 @@ class Win32MoviePeer : public ControlPeer {
       default:
         break;
     }
-    return ::DefWindowProcA(hwnd_, m, w, l);
+    return ::DefWindowProcW(hwnd_, m, w, l);
   }
 
  private:
@@ -232,10 +215,10 @@ class Win32MoviePeer : public ControlPeer {
     bool fresh = buffer_.Width() != w || buffer_.Height() != h;
     if (!buffer_.Ensure(paint.Dc(), w, h)) return;
     // Drawn again only when the picture changed; otherwise the last one is copied.
-    if (fresh || control_.NeedsRender()) {
+    if (fresh || movie_.NeedsRender()) {
       ::GdiFlush();
       try {
-        control_.Render(buffer_.Bits(), w, h, w);
+        movie_.Render(buffer_.Bits(), w, h, w);
       } catch (const std::exception&) {
         // Nothing to show beyond what the buffer holds; a paint must not fail.
       }
@@ -243,14 +226,13 @@ class Win32MoviePeer : public ControlPeer {
     ::BitBlt(paint.Dc(), 0, 0, w, h, buffer_.Dc(), 0, 0, SRCCOPY);
   }
 
-  MovieControl& control_;
-  HWND hwnd_ = nullptr;
+  MovieControl& movie_;
   FrameBuffer buffer_;
 };
 
 LRESULT CALLBACK MovieProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  auto* peer = reinterpret_cast<Win32MoviePeer*>(::GetWindowLongPtrA(h, GWLP_USERDATA));
-  if (!peer) return ::DefWindowProcA(h, m, w, l);
+  auto* peer = reinterpret_cast<Win32MoviePeer*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+  if (!peer) return ::DefWindowProcW(h, m, w, l);
   return peer->Dispatch(m, w, l);
 }
 
