@@ -199,7 +199,7 @@ void TfrmFullScreen::FormShow() {
   backPanel.SetBounds(0, 0, w, h);
   if (showBanner_) {
     panPressF12.SetCaption(BannerText);
-    panPressF12.SetBounds(0, 0, w, kBannerHeight);
+    panPressF12.SetBounds(0, 0, w, Scale(kBannerHeight));
     panPressF12.SetVisible(true);
   }
   ShockwaveFlash1.SetBounds(0, 0, w, h);

@@ -32,9 +32,16 @@ void Application::ShowAppWindow(ShowCommand cmd) {
   if (backend_) backend_->ShowAppWindow(cmd);
 }
 
+int Application::PixelsPerInch() const {
+  const int ppi = backend_ ? backend_->PixelsPerInch() : kDesignPixelsPerInch;
+  return ppi > 0 ? ppi : kDesignPixelsPerInch;
+}
+
 void Application::Adopt(std::unique_ptr<Form> f) {
   Form* form = f.get();
   forms_.push_back(std::move(f));
+  // Designed layouts grow with a scaled screen before the form's own code runs.
+  if (form->Scaled) form->ScaleBy(PixelsPerInch(), kDesignPixelsPerInch);
   if (!mainForm_) mainForm_ = form;
   form->DoCreate();
 }

@@ -20,6 +20,9 @@ constexpr int IdOk = 1, IdCancel = 2, IdYes = 6, IdNo = 7;
 
 // The application object: hidden window with the taskbar presence, the
 // forms, the message loop and its filter, and the error box.
+// Pixels per inch at which forms are laid out.
+constexpr int kDesignPixelsPerInch = 96;
+
 class Application {
  public:
   Application();
@@ -50,6 +53,8 @@ class Application {
     return ref;
   }
   Form* MainForm() const { return mainForm_; }
+  // The screen's pixels per inch; forms are designed at 96.
+  int PixelsPerInch() const;
   const std::vector<std::unique_ptr<Form>>& Forms() const { return forms_; }
 
   void Run();

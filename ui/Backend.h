@@ -64,6 +64,9 @@ class Backend {
 
   // Message box; returns the id of the button pressed (1 = OK).
   virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+
+  // Logical pixels per inch of the screen (96 at 100 %).
+  virtual int PixelsPerInch() { return 96; }
 };
 
 }  // namespace ui

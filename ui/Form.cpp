@@ -195,6 +195,37 @@ void Form::Close() {
   }
 }
 
+namespace {
+
+int ScaleLength(int v, int m, int d) {
+  const long long p = static_cast<long long>(v) * m;
+  return static_cast<int>((p >= 0 ? p + d / 2 : p - d / 2) / d);
+}
+
+void ScaleTree(Control& c, int m, int d) {
+  const Rect& b = c.Bounds();
+  c.SetBounds(ScaleLength(b.left, m, d), ScaleLength(b.top, m, d), ScaleLength(b.width, m, d),
+              ScaleLength(b.height, m, d));
+  // Point sizes follow the screen by themselves; pixel heights do not.
+  if (c.GetFont().height > 0) {
+    Font f = c.GetFont();
+    f.height = ScaleLength(f.height, m, d);
+    c.SetFont(f);
+  }
+  for (Control* child : c.Children()) ScaleTree(*child, m, d);
+}
+
+}  // namespace
+
+void Form::ScaleBy(int m, int d) {
+  if (m <= 0 || d <= 0 || m == d) return;
+  ScaleTree(*this, m, d);
+  scaleM_ *= m;
+  scaleD_ *= d;
+}
+
+int Form::Scale(int designed) const { return ScaleLength(designed, scaleM_, scaleD_); }
+
 void Form::DoCreate() {
   if (OnCreate) App().Guard(OnCreate);
 }

@@ -34,6 +34,15 @@ class Form : public Control {
   void SetWindowState(WindowState s);
   bool KeyPreview = false;
 
+  // Scaled forms grow with the screen's pixels per inch when created (before
+  // OnCreate); what code sizes later from the screen itself stays as set.
+  bool Scaled = true;
+  // Multiplies the bounds of the form and every control on it, and pixel
+  // font heights, by m / d (rounded).
+  void ScaleBy(int m, int d);
+  // A designed length in this form's scale, for sizes set by code.
+  int Scale(int designed) const;
+
   void Show();
   void Hide() { SetVisible(false); }
   // Asks OnCloseQuery, then OnClose; closing the main form ends the program.
@@ -87,6 +96,7 @@ class Form : public Control {
   bool modal_ = false;
   ui::ModalResult modalResult_ = mrNone;
   Control* activeControl_ = nullptr;
+  int scaleM_ = 1, scaleD_ = 1;
 };
 
 }  // namespace ui

@@ -62,6 +62,9 @@ class HeadlessBackend : public ui::Backend {
   bool HandleMessage() override;
   void Wake() override {}
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+  int PixelsPerInch() override { return pixelsPerInch; }
+  // The screen's scale the forms see (96 at 100 %).
+  int pixelsPerInch = 96;
 
   // For the peers.
   ui::WindowHandle NewHandle() { return nextHandle_ += 4; }

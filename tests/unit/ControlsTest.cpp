@@ -340,3 +340,58 @@ TEST_F(Controls, MemoTextAndLinesStayTogether) {
 }
 
 }  // namespace
+
+// A form laid out at 96 pixels per inch, with a pixel-height font and a size
+// its own code sets on creation.
+class TfrmLaidOut : public ui::Form {
+ public:
+  TfrmLaidOut() : ui::Form("TfrmLaidOut"), Panel1(this), lbl(&Panel1) {
+    SetBounds(10, 20, 400, 286);
+    Panel1.SetBounds(8, 8, 201, 100);
+    lbl.SetBounds(-3, 5, 50, 13);
+    ui::Font f = lbl.GetFont();
+    f.height = 13;
+    lbl.SetFont(f);
+    OnCreate = [this] { createdHeight = Height(); };
+  }
+  ui::Panel Panel1;
+  ui::Label lbl;
+  int createdHeight = 0;
+};
+
+TEST_F(Controls, DesignedLayoutsGrowWithTheScreenBeforeTheFormsCodeRuns) {
+  struct Case {
+    int ppi;
+    ui::Rect form, panel, label;
+    int fontHeight, scaled286;
+  };
+  const Case cases[] = {
+      {96, {10, 20, 400, 286}, {8, 8, 201, 100}, {-3, 5, 50, 13}, 13, 286},
+      {144, {15, 30, 600, 429}, {12, 12, 302, 150}, {-5, 8, 75, 20}, 20, 429},  // halves round away from 0
+      {192, {20, 40, 800, 572}, {16, 16, 402, 200}, {-6, 10, 100, 26}, 26, 572},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ppi);
+    ui_->pixelsPerInch = c.ppi;
+    auto& f = ui::App().CreateForm<TfrmLaidOut>();
+    EXPECT_EQ(f.Bounds(), c.form);
+    EXPECT_EQ(f.createdHeight, c.form.height);
+    EXPECT_EQ(f.Panel1.Bounds(), c.panel);
+    EXPECT_EQ(f.lbl.Bounds(), c.label);
+    EXPECT_EQ(f.lbl.GetFont().height, c.fontHeight);
+    EXPECT_EQ(f.Scale(286), c.scaled286);
+    ui::App().Reset();
+    ui_ = &testing_support::InstallHeadlessUi();
+  }
+}
+
+TEST_F(Controls, UnscaledFormsKeepTheirDesign) {
+  class TfrmFixed : public TfrmLaidOut {
+   public:
+    TfrmFixed() { Scaled = false; }
+  };
+  ui_->pixelsPerInch = 192;
+  auto& f = ui::App().CreateForm<TfrmFixed>();
+  EXPECT_EQ(f.Bounds(), (ui::Rect{10, 20, 400, 286}));
+  EXPECT_EQ(f.Scale(286), 286);
+}

@@ -646,6 +646,20 @@ class Win32Backend : public Backend {
     return ::MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(), flags);
   }
 
+  int PixelsPerInch() override {
+    // The system's scale (Windows 10 1607 and later), else the screen's.
+    using GetDpiForSystemFn = UINT(WINAPI*)();
+    if (HMODULE user = ::GetModuleHandleW(L"user32.dll")) {
+      if (auto fn = reinterpret_cast<GetDpiForSystemFn>(
+              reinterpret_cast<void*>(::GetProcAddress(user, "GetDpiForSystem"))))
+        if (UINT dpi = fn()) return static_cast<int>(dpi);
+    }
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ::ReleaseDC(nullptr, screen);
+    return dpi;
+  }
+
  private:
   // The form a message's window belongs to, when it is one of ours with
   // controls the dialog keys can reach.
