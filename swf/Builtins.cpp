@@ -34,12 +34,12 @@ Value ObjectCtor(Interpreter& in, const Value& self, Args& a) {
   if (in.Constructing()) return self;
   return Value::Obj(in.NewObject(in.GetStage().protos_.object));
 }
-Value ObjectToString(Interpreter&, const Value& self, Args&) {
-  if (self.kind == Kind::Object && self.obj->IsFunction()) return Value::Str("[type Function]");
-  if (self.kind == Kind::Clip) return Value::Str(self.str);
-  return Value::Str("[object Object]");
+Value ObjectToString(Interpreter& in, const Value& self, Args&) {
+  if (self.kind == Kind::Object && self.obj->IsFunction()) return in.MakeStr("[type Function]");
+  if (self.kind == Kind::Clip) return in.MakeStr(self.str());
+  return in.MakeStr("[object Object]");
 }
-Value ObjectValueOf(Interpreter&, const Value& self, Args&) {
+Value ObjectValueOf(Interpreter& in, const Value& self, Args&) {
   if (self.kind == Kind::Object && (self.obj->cls == Class::Number || self.obj->cls == Class::String ||
                                     self.obj->cls == Class::Boolean))
     return self.obj->primitive;
@@ -110,9 +110,15 @@ Value ArrayCtor(Interpreter& in, const Value&, Args& a) {
   Object* arr = in.NewArray({});
   if (a.size() == 1 && a[0].kind == Kind::Number) {
     double n = a[0].num;
-    if (n >= 0 && n <= (1 << 20) && n == std::trunc(n)) arr->elems.resize(static_cast<std::size_t>(n));
-    else arr->elems = a;
+    if (n >= 0 && n <= (1 << 20) && n == std::trunc(n)) {
+      in.ChargeElements(static_cast<std::size_t>(n));
+      arr->elems.resize(static_cast<std::size_t>(n));
+    } else {
+      in.ChargeElements(a.size());
+      arr->elems = a;
+    }
   } else {
+    in.ChargeElements(a.size());
     arr->elems = a;
   }
   return Value::Obj(arr);
@@ -123,7 +129,7 @@ std::string Join(Interpreter& in, Object* arr, const std::string& sep) {
     if (i) out += sep;
     const Value& v = arr->elems[i];
     if (v.kind != Kind::Undefined || in.Version() >= 7) out += v.kind == Kind::Undefined ? "undefined" : in.Str(v);
-    if (out.size() > Stage::kMaxStringLength) throw Error("string too long");
+    if (out.size() > limits::kMaxStringLength) in.GetStage().Halt(Limit::StringLength);
   }
   return out;
 }
@@ -131,37 +137,39 @@ Value ArrayJoin(Interpreter& in, const Value& self, Args& a) {
   Object* arr = ArrayOf(self);
   if (!arr) return Value::Undef();
   std::string sep = a.empty() || a[0].kind == Kind::Undefined ? "," : in.Str(a[0]);
-  return Value::Str(Join(in, arr, sep));
+  return in.MakeStr(Join(in, arr, sep));
 }
 Value ArrayToString(Interpreter& in, const Value& self, Args&) {
   Object* arr = ArrayOf(self);
-  return arr ? Value::Str(Join(in, arr, ",")) : Value::Str("[object Object]");
+  return arr ? in.MakeStr(Join(in, arr, ",")) : in.MakeStr("[object Object]");
 }
-Value ArrayPush(Interpreter&, const Value& self, Args& a) {
+Value ArrayPush(Interpreter& in, const Value& self, Args& a) {
   Object* arr = ArrayOf(self);
   if (!arr) return Value::Undef();
-  if (arr->elems.size() + a.size() > (1u << 20)) throw Error("array too long");
+  if (arr->elems.size() + a.size() > limits::kMaxArrayLength) throw Error("array too long");
+  in.ChargeElements(a.size());
   arr->elems.insert(arr->elems.end(), a.begin(), a.end());
   return Value::Num(static_cast<double>(arr->elems.size()));
 }
-Value ArrayPop(Interpreter&, const Value& self, Args&) {
+Value ArrayPop(Interpreter& in, const Value& self, Args&) {
   Object* arr = ArrayOf(self);
   if (!arr || arr->elems.empty()) return Value::Undef();
   Value v = arr->elems.back();
   arr->elems.pop_back();
   return v;
 }
-Value ArrayShift(Interpreter&, const Value& self, Args&) {
+Value ArrayShift(Interpreter& in, const Value& self, Args&) {
   Object* arr = ArrayOf(self);
   if (!arr || arr->elems.empty()) return Value::Undef();
   Value v = arr->elems.front();
   arr->elems.erase(arr->elems.begin());
   return v;
 }
-Value ArrayUnshift(Interpreter&, const Value& self, Args& a) {
+Value ArrayUnshift(Interpreter& in, const Value& self, Args& a) {
   Object* arr = ArrayOf(self);
   if (!arr) return Value::Undef();
-  if (arr->elems.size() + a.size() > (1u << 20)) throw Error("array too long");
+  if (arr->elems.size() + a.size() > limits::kMaxArrayLength) throw Error("array too long");
+  in.ChargeElements(a.size());
   arr->elems.insert(arr->elems.begin(), a.begin(), a.end());
   return Value::Num(static_cast<double>(arr->elems.size()));
 }
@@ -196,7 +204,8 @@ Value ArraySplice(Interpreter& in, const Value& self, Args& a) {
   std::vector<Value> removed(arr->elems.begin() + b, arr->elems.begin() + b + count);
   arr->elems.erase(arr->elems.begin() + b, arr->elems.begin() + b + count);
   if (a.size() > 2) {
-    if (arr->elems.size() + a.size() > (1u << 20)) throw Error("array too long");
+    if (arr->elems.size() + a.size() > limits::kMaxArrayLength) throw Error("array too long");
+    in.ChargeElements(a.size());
     arr->elems.insert(arr->elems.begin() + b, a.begin() + 2, a.end());
   }
   return Value::Obj(in.NewArray(std::move(removed)));
@@ -208,11 +217,11 @@ Value ArrayConcat(Interpreter& in, const Value& self, Args& a) {
   for (const Value& v : a) {
     if (Object* o = ArrayOf(v)) out.insert(out.end(), o->elems.begin(), o->elems.end());
     else out.push_back(v);
-    if (out.size() > (1u << 20)) throw Error("array too long");
+    if (out.size() > limits::kMaxArrayLength) throw Error("array too long");
   }
   return Value::Obj(in.NewArray(std::move(out)));
 }
-Value ArrayReverse(Interpreter&, const Value& self, Args&) {
+Value ArrayReverse(Interpreter& in, const Value& self, Args&) {
   Object* arr = ArrayOf(self);
   if (!arr) return Value::Undef();
   std::reverse(arr->elems.begin(), arr->elems.end());
@@ -273,25 +282,25 @@ Value ArraySort(Interpreter& in, const Value& self, Args& a) {
 // ---- String ----
 
 std::string Text(Interpreter& in, const Value& self) {
-  if (self.kind == Kind::String) return self.str;
-  if (self.kind == Kind::Object && self.obj->cls == Class::String) return self.obj->primitive.str;
+  if (self.kind == Kind::String) return self.str();
+  if (self.kind == Kind::Object && self.obj->cls == Class::String) return self.obj->primitive.str();
   return in.Str(self);
 }
 Value StringCtor(Interpreter& in, const Value& self, Args& a) {
   std::string s = a.empty() ? "" : in.Str(a[0]);
   if (in.Constructing() && self.kind == Kind::Object) {
     self.obj->cls = Class::String;
-    self.obj->primitive = Value::Str(s);
+    self.obj->primitive = in.MakeStr(s);
     return self;
   }
-  return Value::Str(s);
+  return in.MakeStr(s);
 }
-Value StringToString(Interpreter& in, const Value& self, Args&) { return Value::Str(Text(in, self)); }
+Value StringToString(Interpreter& in, const Value& self, Args&) { return in.MakeStr(Text(in, self)); }
 Value StringCharAt(Interpreter& in, const Value& self, Args& a) {
   std::string s = Text(in, self);
   double i = in.Num(Arg(a, 0));
-  if (!(i >= 0 && i < static_cast<double>(s.size()))) return Value::Str("");
-  return Value::Str(s.substr(static_cast<std::size_t>(i), 1));
+  if (!(i >= 0 && i < static_cast<double>(s.size()))) return in.MakeStr("");
+  return in.MakeStr(s.substr(static_cast<std::size_t>(i), 1));
 }
 Value StringCharCodeAt(Interpreter& in, const Value& self, Args& a) {
   std::string s = Text(in, self);
@@ -325,10 +334,10 @@ Value StringSubstr(Interpreter& in, const Value& self, Args& a) {
   std::size_t len = n - b;
   if (a.size() > 1 && a[1].kind != Kind::Undefined) {
     double l = in.Num(a[1]);
-    if (std::isnan(l) || l <= 0) return Value::Str("");
+    if (std::isnan(l) || l <= 0) return in.MakeStr("");
     len = static_cast<std::size_t>(std::min(l, static_cast<double>(n - b)));
   }
-  return Value::Str(s.substr(b, len));
+  return in.MakeStr(s.substr(b, len));
 }
 Value StringSubstring(Interpreter& in, const Value& self, Args& a) {
   std::string s = Text(in, self);
@@ -340,27 +349,32 @@ Value StringSubstring(Interpreter& in, const Value& self, Args& a) {
   };
   std::size_t b = idx(Arg(a, 0), 0), e = idx(Arg(a, 1), s.size());
   if (b > e) std::swap(b, e);
-  return Value::Str(s.substr(b, e - b));
+  return in.MakeStr(s.substr(b, e - b));
 }
 Value StringSlice(Interpreter& in, const Value& self, Args& a) {
   std::string s = Text(in, self);
   std::size_t b = RelIndex(in, Arg(a, 0), s.size(), 0), e = RelIndex(in, Arg(a, 1), s.size(), s.size());
-  return Value::Str(b < e ? s.substr(b, e - b) : "");
+  return in.MakeStr(b < e ? s.substr(b, e - b) : "");
 }
 Value StringSplit(Interpreter& in, const Value& self, Args& a) {
   std::string s = Text(in, self);
   std::vector<Value> parts;
   if (a.empty() || a[0].kind == Kind::Undefined) {
-    parts.push_back(Value::Str(s));
+    in.Spend(1);
+    parts.push_back(in.MakeStr(s));
   } else {
     std::string sep = in.Str(a[0]);
     if (sep.empty()) {
-      for (char c : s) parts.push_back(Value::Str(std::string(1, c)));
+      for (char c : s) {
+        in.Spend(1);
+        parts.push_back(in.MakeStr(std::string(1, c)));
+      }
     } else {
       std::size_t i = 0;
       while (true) {
         std::size_t j = s.find(sep, i);
-        parts.push_back(Value::Str(s.substr(i, j == std::string::npos ? std::string::npos : j - i)));
+        in.Spend(1);
+        parts.push_back(in.MakeStr(s.substr(i, j == std::string::npos ? std::string::npos : j - i)));
         if (j == std::string::npos) break;
         i = j + sep.size();
       }
@@ -370,23 +384,22 @@ Value StringSplit(Interpreter& in, const Value& self, Args& a) {
       if (lim >= 0 && lim < static_cast<double>(parts.size())) parts.resize(static_cast<std::size_t>(lim));
     }
   }
-  in.Spend(parts.size());
   return Value::Obj(in.NewArray(std::move(parts)));
 }
 Value StringUpper(Interpreter& in, const Value& self, Args&) {
   std::string s = Text(in, self);
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return Value::Str(s);
+  return in.MakeStr(s);
 }
-Value StringLower(Interpreter& in, const Value& self, Args&) { return Value::Str(Object::Lower(Text(in, self))); }
+Value StringLower(Interpreter& in, const Value& self, Args&) { return in.MakeStr(Object::Lower(Text(in, self))); }
 Value StringConcat(Interpreter& in, const Value& self, Args& a) {
   std::string s = Text(in, self);
   for (const Value& v : a) {
     s += in.Str(v);
-    if (s.size() > Stage::kMaxStringLength) throw Error("string too long");
+    if (s.size() > limits::kMaxStringLength) in.GetStage().Halt(Limit::StringLength);
   }
-  return Value::Str(s);
+  return in.MakeStr(s);
 }
 Value StringFromCharCode(Interpreter& in, const Value&, Args& a) {
   std::string s;
@@ -404,7 +417,7 @@ Value StringFromCharCode(Interpreter& in, const Value&, Args& a) {
       s += static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  return Value::Str(s);
+  return in.MakeStr(s);
 }
 
 // ---- Number / Boolean ----
@@ -423,7 +436,7 @@ Value NumberToString(Interpreter& in, const Value& self, Args& a) {
              : self.kind == Kind::Object && self.obj->cls == Class::Number ? self.obj->primitive.num
                                                                           : in.Num(self);
   int radix = a.empty() || a[0].kind == Kind::Undefined ? 10 : avm1::ToInt32(in.Num(a[0]));
-  if (radix < 2 || radix > 36 || radix == 10 || !std::isfinite(d)) return Value::Str(avm1::NumberToString(d));
+  if (radix < 2 || radix > 36 || radix == 10 || !std::isfinite(d)) return in.MakeStr(avm1::NumberToString(d));
   long long n = static_cast<long long>(std::trunc(std::clamp(d, -9e15, 9e15)));
   bool neg = n < 0;
   unsigned long long u = neg ? static_cast<unsigned long long>(-n) : static_cast<unsigned long long>(n);
@@ -432,7 +445,7 @@ Value NumberToString(Interpreter& in, const Value& self, Args& a) {
     s.insert(s.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[u % static_cast<unsigned>(radix)]);
     u /= static_cast<unsigned>(radix);
   } while (u);
-  return Value::Str(neg ? "-" + s : s);
+  return in.MakeStr(neg ? "-" + s : s);
 }
 Value BooleanCtor(Interpreter& in, const Value& self, Args& a) {
   bool b = !a.empty() && in.Bool(a[0]);
@@ -445,7 +458,7 @@ Value BooleanCtor(Interpreter& in, const Value& self, Args& a) {
 }
 Value BooleanToString(Interpreter& in, const Value& self, Args&) {
   Value v = self.kind == Kind::Object && self.obj->cls == Class::Boolean ? self.obj->primitive : self;
-  return Value::Str(in.Bool(v) ? "true" : "false");
+  return in.MakeStr(in.Bool(v) ? "true" : "false");
 }
 
 // ---- global functions ----
@@ -516,7 +529,7 @@ Value Escape(Interpreter& in, const Value&, Args& a) {
       out += hex[c & 15];
     }
   }
-  return Value::Str(out);
+  return in.MakeStr(out);
 }
 Value Unescape(Interpreter& in, const Value&, Args& a) {
   std::string s = in.Str(Arg(a, 0)), out;
@@ -531,7 +544,7 @@ Value Unescape(Interpreter& in, const Value&, Args& a) {
       out += s[i];
     }
   }
-  return Value::Str(out);
+  return in.MakeStr(out);
 }
 Value SetIntervalFn(Interpreter& in, const Value&, Args& a) {
   Stage& s = in.GetStage();
@@ -550,7 +563,11 @@ Value SetIntervalFn(Interpreter& in, const Value&, Args& a) {
   double ms = in.Num(a[next]);
   iv.periodMs = std::isfinite(ms) && ms > 0 ? ms : 0;
   iv.args.assign(a.begin() + static_cast<std::ptrdiff_t>(next + 1), a.end());
-  if (s.intervals_.size() >= 1000) return Value::Undef();
+  if (s.intervals_.size() >= limits::kMaxIntervals) {
+    s.ReportLimit(Limit::Intervals);
+    return Value::Undef();
+  }
+  in.ChargeElements(iv.args.size());
   iv.id = s.nextInterval_++;
   iv.dueMs = s.clockMs_ + iv.periodMs;
   s.intervals_.push_back(std::move(iv));
@@ -682,7 +699,7 @@ Value ClipInstanceAtDepth(Interpreter& in, const Value& self, Args& a) {
   auto it = c->displayList.find(avm1::ToInt32(d) + Stage::kDepthOffset);
   if (it == c->displayList.end()) return Value::Undef();
   // Objects scripts cannot address (shapes) answer with their clip.
-  return Value::ClipRef(in.GetStage().TargetPath(it->second.clip ? *it->second.clip : *c));
+  return in.MakeClip(in.GetStage().TargetPath(it->second.clip ? *it->second.clip : *c));
 }
 Value ClipSwapDepths(Interpreter& in, const Value& self, Args& a) {
   Clip* c = SelfClip(in, self);
@@ -691,7 +708,7 @@ Value ClipSwapDepths(Interpreter& in, const Value& self, Args& a) {
   if (t.kind == Kind::Undefined) return Value::Undef();
   Stage& s = in.GetStage();
   Clip* other = t.kind == Kind::Clip ? in.ClipOf(t)
-                : t.kind == Kind::String ? s.ResolveTarget(c, t.str) : nullptr;
+                : t.kind == Kind::String ? s.ResolveTarget(c, t.str()) : nullptr;
   if (t.kind == Kind::Clip || other) {
     // Only a sibling trades places.
     if (other && other != c && other->parent == c->parent) s.MoveClip(*c, s.DepthOf(*other));

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
+#include <stdexcept>
 
 #include "swf/Error.h"
 #include "swf/Reader.h"
@@ -34,6 +36,15 @@ int PropertyIndex(const std::string& name) {
 // Finite numbers into int range (frame numbers, property indexes).
 int ClampInt(double d) { return static_cast<int>(std::clamp(std::trunc(d), -1e9, 1e9)); }
 
+// Joined without spare capacity: long strings are kept as they are made.
+std::string Concat(const std::string& a, const std::string& b) {
+  std::string r;
+  r.reserve(a.size() + b.size());
+  r += a;
+  r += b;
+  return r;
+}
+
 bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
   return s.size() >= prefix.size() && ToLower(s.substr(0, prefix.size())) == ToLower(prefix);
 }
@@ -50,19 +61,20 @@ bool ArrayIndex(const std::string& name, std::size_t& out) {
   return true;
 }
 
-constexpr std::size_t kMaxArrayLength = 1u << 20;
-constexpr int kMaxProtoChain = 256;
+using limits::kMaxArrayLength;
+using limits::kMaxProtoChain;
 
-// Counts nested calls (script and native) across interpreters.
+// Counts nested script entries of every kind (calls, try blocks, call() of
+// frames) across interpreters: each takes machine stack.
 struct CallGuard {
-  static inline thread_local int depth = 0;
-  CallGuard() {
-    if (++depth > Stage::kMaxCallDepth) {
-      --depth;
-      throw ScriptHalt{};
+  explicit CallGuard(Stage& s) : stage(s) {
+    if (++stage.ScriptDepth() > limits::kMaxScriptDepth) {
+      --stage.ScriptDepth();
+      stage.Halt(Limit::ScriptDepth);
     }
   }
-  ~CallGuard() { --depth; }
+  ~CallGuard() { --stage.ScriptDepth(); }
+  Stage& stage;
   CallGuard(const CallGuard&) = delete;
   CallGuard& operator=(const CallGuard&) = delete;
 };
@@ -78,6 +90,10 @@ Interpreter::Interpreter(Stage& s, std::uint64_t clip, int callDepth)
 void Stage::RunQueue() {
   if (inQueue_) return;
   inQueue_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inQueue_};
   while (!queue_.empty()) {
     QueuedAction a = queue_.front();
     queue_.pop_front();
@@ -86,7 +102,6 @@ void Stage::RunQueue() {
     if (a.code) Interpreter(*this, a.clip).Run(*a.code);
     else Interpreter(*this, a.clip).RunHandler(a.event);
   }
-  inQueue_ = false;
 }
 
 void Stage::RunIntervals() {
@@ -95,6 +110,10 @@ void Stage::RunIntervals() {
   for (const Interval& i : intervals_)
     if (i.dueMs <= clockMs_) due.push_back(i.id);
   inQueue_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inQueue_};
   for (int id : due) {
     auto it = std::find_if(intervals_.begin(), intervals_.end(), [&](const Interval& i) { return i.id == id; });
     if (it == intervals_.end() || budgetExceeded_) continue;
@@ -108,9 +127,12 @@ void Stage::RunIntervals() {
     } catch (const ScriptHalt&) {
     } catch (const ScriptThrow&) {
     } catch (const Error&) {
+    } catch (const std::bad_alloc&) {
+      ReportLimit(Limit::Memory);
+    } catch (const std::length_error&) {
+      ReportLimit(Limit::Memory);
     }
   }
-  inQueue_ = false;
 }
 
 void Interpreter::Run(const std::vector<std::uint8_t>& code) {
@@ -121,7 +143,11 @@ void Interpreter::Run(const std::vector<std::uint8_t>& code) {
     Exec(size_);
   } catch (const ScriptHalt&) {
   } catch (const ScriptThrow&) {  // uncaught: the rest of the script is skipped
-  } catch (const Error&) {        // malformed record, runaway stack
+  } catch (const Error&) {        // malformed record
+  } catch (const std::bad_alloc&) {
+    s_.ReportLimit(Limit::Memory);
+  } catch (const std::length_error&) {
+    s_.ReportLimit(Limit::Memory);
   }
 }
 
@@ -129,10 +155,14 @@ void Interpreter::RunHandler(const char* method) {
   Clip* c = Original();
   if (!c) return;
   try {
-    CallMethod(Value::ClipRef(s_.TargetPath(*c)), method, {});
+    CallMethod(MakeClip(s_.TargetPath(*c)), method, {});
   } catch (const ScriptHalt&) {
   } catch (const ScriptThrow&) {
   } catch (const Error&) {
+  } catch (const std::bad_alloc&) {
+    s_.ReportLimit(Limit::Memory);
+  } catch (const std::length_error&) {
+    s_.ReportLimit(Limit::Memory);
   }
 }
 
@@ -197,8 +227,8 @@ std::string Interpreter::Str(const Value& v) {
 Value Interpreter::Primitive(const Value& v) {
   if (v.kind != Kind::Object) return v;
   Value r = CallMethod(v, "valueOf", {});
-  if (r.kind == Kind::Object) return Value::Str(Str(v));
-  if (r.kind == Kind::Undefined && !GetMember(v, "valueOf").obj) return Value::Str(Str(v));
+  if (r.kind == Kind::Object) return MakeStr(Str(v));
+  if (r.kind == Kind::Undefined && !GetMember(v, "valueOf").obj) return MakeStr(Str(v));
   return r;
 }
 
@@ -219,6 +249,7 @@ void Interpreter::Trace(const Value& v) {
 // ---- objects ----
 
 Object* Interpreter::NewArray(std::vector<Value> elems) {
+  ChargeElements(elems.size());
   Object* a = NewObject(s_.protos_.array);
   a->cls = Class::Array;
   a->elems = std::move(elems);
@@ -265,7 +296,7 @@ Value Interpreter::GetMember(const Value& obj, const std::string& name) {
   switch (obj.kind) {
     case Kind::Clip: return GetClipMember(ClipOf(obj), name);
     case Kind::String:
-      if (key == "length") return Value::Num(static_cast<double>(obj.str.size()));
+      if (key == "length") return Value::Num(static_cast<double>(obj.str().size()));
       break;
     case Kind::Object: {
       Object* o = obj.obj;
@@ -280,7 +311,7 @@ Value Interpreter::GetMember(const Value& obj, const std::string& name) {
         if (ArrayIndex(name, i)) return i < o->elems.size() ? o->elems[i] : Value::Undef();
       }
       if (o->cls == Class::String && key == "length")
-        return Value::Num(static_cast<double>(o->primitive.str.size()));
+        return Value::Num(static_cast<double>(o->primitive.str().size()));
       const Value* v = FindInChain(o, key, nullptr);
       return v ? *v : Value::Undef();
     }
@@ -303,11 +334,18 @@ void Interpreter::SetMember(const Value& obj, const std::string& name, const Val
     std::size_t i;
     if (key == "length") {
       double n = Num(v);
-      if (std::isfinite(n) && n >= 0) o->elems.resize(std::min(static_cast<std::size_t>(n), kMaxArrayLength));
+      if (std::isfinite(n) && n >= 0) {
+        std::size_t len = std::min(static_cast<std::size_t>(n), kMaxArrayLength);
+        if (len > o->elems.size()) ChargeElements(len - o->elems.size());
+        o->elems.resize(len);
+      }
       return;
     }
     if (ArrayIndex(name, i) && i < kMaxArrayLength) {
-      if (i >= o->elems.size()) o->elems.resize(i + 1);
+      if (i >= o->elems.size()) {
+        ChargeElements(i + 1 - o->elems.size());
+        o->elems.resize(i + 1);
+      }
       o->elems[i] = v;
       return;
     }
@@ -316,7 +354,8 @@ void Interpreter::SetMember(const Value& obj, const std::string& name, const Val
     if (!(p->flags & avm1::kReadOnly)) p->value = v;
     return;
   }
-  if (o->props.size() >= Stage::kMaxScriptObjects) throw Error("too many properties");
+  if (o->props.size() >= limits::kMaxScriptObjects) throw Error("too many properties");
+  s_.ChargeHeap(Stage::kEntryCost + 2 * name.size());
   o->Set(key, name, v);
 }
 
@@ -332,7 +371,7 @@ bool Interpreter::InstanceOf(const Value& v, Object* ctor) {
 
 Value Interpreter::Call(const Value& fn, const Value& thisv, std::vector<Value> args) {
   if (fn.kind != Kind::Object || !fn.obj->IsFunction()) return Value::Undef();
-  CallGuard guard;
+  CallGuard guard(s_);
   Spend(1);
   if (fn.obj->native) return fn.obj->native(*this, thisv, args);
   if (!fn.obj->fn) return Value::Undef();
@@ -349,7 +388,7 @@ Value Interpreter::CallMethod(const Value& obj, const std::string& name, std::ve
     const Value* m = FindInChain(sup->proto, Key(name.empty() ? "constructor" : name), &holder);
     if (!m || m->kind != Kind::Object || !m->obj->IsFunction()) return Value::Undef();
     Value f = *m;
-    CallGuard guard;
+    CallGuard guard(s_);
     Spend(1);
     if (f.obj->native) return f.obj->native(*this, self, args);
     return CallScript(f.obj, self, args, holder ? holder->proto : nullptr);
@@ -366,7 +405,7 @@ Value Interpreter::CallMethod(const Value& obj, const std::string& name, std::ve
     f = GetMember(obj, name);
   }
   if (f.kind != Kind::Object || !f.obj->IsFunction()) return Value::Undef();
-  CallGuard guard;
+  CallGuard guard(s_);
   Spend(1);
   if (f.obj->native) return f.obj->native(*this, obj, args);
   if (!f.obj->fn) return Value::Undef();
@@ -380,7 +419,7 @@ Value Interpreter::Construct(const Value& ctor, std::vector<Value> args) {
   Object* o = NewObject(protoV.kind == Kind::Object ? protoV.obj : s_.protos_.object);
   o->Set(Key("__constructor__"), "__constructor__", ctor, avm1::kDontEnum);
   if (version_ < 7) o->Set(Key("constructor"), "constructor", ctor, avm1::kDontEnum);
-  CallGuard guard;
+  CallGuard guard(s_);
   Spend(1);
   if (ctor.obj->native) {
     constructing_ = true;
@@ -444,9 +483,9 @@ Value Interpreter::CallScript(Object* f, const Value& thisv, std::vector<Value>&
     else if (!(fl & 0x08)) act->Set(Key("arguments"), "arguments", arguments());
     if (fl & 0x10) preload(superValue());
     else if (!(fl & 0x20) && superProto) act->Set(Key("super"), "super", superValue());
-    if (fl & 0x40) preload(Value::ClipRef("_level0"));
+    if (fl & 0x40) preload(MakeClip("_level0"));
     if (fl & 0x80)
-      preload(baseClip && baseClip->parent ? Value::ClipRef(s_.TargetPath(*baseClip->parent)) : Value::Undef());
+      preload(baseClip && baseClip->parent ? MakeClip(s_.TargetPath(*baseClip->parent)) : Value::Undef());
     if (fl & 0x100) preload(Value::Obj(s_.global_));
     if (fl & 0x02) child.this_ = Value::Undef();
     for (std::size_t i = 0; i < sf.params.size(); ++i) {
@@ -470,7 +509,7 @@ Value Interpreter::CallScript(Object* f, const Value& thisv, std::vector<Value>&
 Value Interpreter::StartNewClip(Clip* c, const Value& init) {
   if (!c) return Value::Undef();
   std::uint64_t serial = c->serial;
-  Value ref = Value::ClipRef(s_.TargetPath(*c));
+  Value ref = MakeClip(s_.TargetPath(*c));
   if (init.kind == Kind::Object)
     for (const std::string& n : EnumerateNames(init)) SetMember(ref, n, GetMember(init, n));
   if (Clip* k = s_.FindClip(serial)) s_.StartClip(*k);
@@ -487,8 +526,8 @@ Value Interpreter::DuplicateClip(Clip* src, const std::string& name, double dept
 // ---- variables ----
 
 Clip* Interpreter::ClipOf(const Value& v) {
-  if (v.kind == Kind::Clip) return s_.ResolveTarget(s_.root_.get(), v.str);
-  if (v.kind == Kind::String) return s_.ResolveTarget(Original(), v.str);
+  if (v.kind == Kind::Clip) return s_.ResolveTarget(s_.root_.get(), v.str());
+  if (v.kind == Kind::String) return s_.ResolveTarget(Original(), v.str());
   return nullptr;
 }
 
@@ -546,11 +585,11 @@ Value Interpreter::GetProperty(Clip* c, int index) {
     case 11: {
       std::string p;
       for (const Clip* k = c; k && k->parent; k = k->parent) p = "/" + k->Name() + p;
-      return Value::Str(p.empty() ? "/" : p);
+      return MakeStr(p.empty() ? "/" : p);
     }
-    case 13: return Value::Str(c->Name());
+    case 13: return MakeStr(c->Name());
     case 16: return Value::Num(1);
-    case 19: return Value::Str("HIGH");
+    case 19: return MakeStr("HIGH");
     default: return Value::Num(0);
   }
 }
@@ -560,7 +599,11 @@ void Interpreter::SetProperty(Clip* c, int index, const Value& v) {
   DisplayObject& o = *c->holder;
   Matrix& m = o.matrix;
   if (index == 13) {
-    if (c->parent) o.name = Str(v);
+    if (c->parent) {
+      std::string name = Str(v);
+      s_.ChargeHeap(name.size());
+      o.name = std::move(name);
+    }
     return;
   }
   if (index == 7) {
@@ -613,8 +656,8 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   int prop = PropertyIndex(name);
   if (prop >= 0) return GetProperty(c, prop);
   std::string low = ToLower(name);
-  if (low == "_parent") return c->parent ? Value::ClipRef(s_.TargetPath(*c->parent)) : Value::Undef();
-  if (low == "_root" || low == "_level0") return Value::ClipRef("_level0");
+  if (low == "_parent") return c->parent ? MakeClip(s_.TargetPath(*c->parent)) : Value::Undef();
+  if (low == "_root" || low == "_level0") return MakeClip("_level0");
   if (low == "_global" && version_ >= 6) return Value::Obj(s_.global_);
   auto it = c->vars.find(Key(name));
   if (it != c->vars.end()) return it->second;
@@ -623,7 +666,7 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   Spend(c->displayList.size() / 256);
   for (auto& [d, o] : c->displayList)
     if (o.clip && (version_ >= 7 ? o.name == name : ToLower(o.name) == low))
-      return Value::ClipRef(s_.TargetPath(*o.clip));
+      return MakeClip(s_.TargetPath(*o.clip));
   const Value* v = FindInChain(s_.protos_.movieClip, Key(name), nullptr);
   return v ? *v : Value::Undef();
 }
@@ -632,7 +675,14 @@ void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v
   if (!c) return;
   int prop = PropertyIndex(name);
   if (prop >= 0) return SetProperty(c, prop, v);
-  if (c->vars.size() < 100000 || c->vars.count(Key(name))) c->vars[Key(name)] = v;
+  std::string key = Key(name);
+  auto it = c->vars.find(key);
+  if (it != c->vars.end()) {
+    it->second = v;
+  } else if (c->vars.size() < 100000) {
+    s_.ChargeHeap(Stage::kEntryCost + key.size());
+    c->vars.emplace(std::move(key), v);
+  }
 }
 
 static bool SplitPath(const std::string& path, std::string& clip, std::string& var) {
@@ -664,15 +714,15 @@ Value Interpreter::GetVariable(const std::string& name) {
   std::string low = ToLower(name);
   if (low == "this") {
     if (inFunction_) return this_;
-    return scope ? Value::ClipRef(s_.TargetPath(*scope)) : Value::Undef();
+    return scope ? MakeClip(s_.TargetPath(*scope)) : Value::Undef();
   }
-  if (low == "_root" || low == "_level0") return Value::ClipRef("_level0");
+  if (low == "_root" || low == "_level0") return MakeClip("_level0");
   if (low == "_global" && version_ >= 6) return Value::Obj(s_.global_);
   std::string clip, var;
   if (SplitPath(name, clip, var)) return scope ? GetClipMember(s_.ResolveTarget(scope, clip), var) : Value::Undef();
   if (!name.empty() && name[0] == '/') {
     Clip* c = scope ? s_.ResolveTarget(scope, name) : nullptr;
-    return c ? Value::ClipRef(s_.TargetPath(*c)) : Value::Undef();
+    return c ? MakeClip(s_.TargetPath(*c)) : Value::Undef();
   }
   auto dot = name.find('.');
   if (dot != std::string::npos && dot > 0 && name.find("..") == std::string::npos) {
@@ -786,7 +836,7 @@ std::vector<std::string> Interpreter::EnumerateNames(const Value& v) {
 void Interpreter::GotoValue(Clip* c, const Value& frame, bool play, int bias) {
   if (!c) return;
   if (frame.kind == Kind::String) {
-    std::string f = frame.str;
+    std::string f = frame.str();
     std::string clip, rest;
     auto colon = f.rfind(':');
     if (colon != std::string::npos) {
@@ -819,7 +869,7 @@ void Interpreter::GetUrl(const std::string& url, const std::string& target) {
 void Interpreter::CallFrame(const Value& frame) {
   Clip* c = Target();
   if (!c) return;
-  CallGuard guard;
+  CallGuard guard(s_);
   int index = -1;
   std::string f = Str(frame);
   auto colon = f.rfind(':');
@@ -849,7 +899,7 @@ bool Interpreter::Equals2(const Value& a, const Value& b) {
       case Kind::Bool: return a.b == b.b;
       case Kind::Number: return a.num == b.num;
       case Kind::Object: return a.obj == b.obj;
-      default: return a.str == b.str;
+      default: return a.str() == b.str();
     }
   }
   if (a.kind == Kind::Object) return b.kind != Kind::Clip && Equals2(Primitive(a), b);
@@ -869,7 +919,7 @@ Value Interpreter::TypeOf(const Value& v) {
     case Kind::Object: t = v.obj->IsFunction() ? "function" : "object"; break;
     default: break;
   }
-  return Value::Str(t);
+  return MakeStr(t);
 }
 
 void Interpreter::DefineFunction(std::uint8_t op, Reader& r) {
@@ -913,6 +963,14 @@ void Interpreter::DefineFunction(std::uint8_t op, Reader& r) {
 }
 
 void Interpreter::DoTry(Reader& r) {
+  // The blocks run nested on the machine stack.
+  if (withs_.size() + tries_ >= limits::kMaxBlockNesting) s_.Halt(Limit::BlockNesting);
+  CallGuard guard(s_);
+  ++tries_;
+  struct Leave {
+    int& n;
+    ~Leave() { --n; }
+  } leave{tries_};
   std::uint8_t flags = r.U8();
   std::size_t trySize = r.U16(), catchSize = r.U16(), finallySize = r.U16();
   bool catchInRegister = flags & 4;
@@ -1007,11 +1065,11 @@ void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
       Value f = GetVariable(name);
       Value self;  // a plain call has no this; SWF 5 functions get the timeline
       if (version_ < 6)
-        if (Clip* c = Scope()) self = Value::ClipRef(s_.TargetPath(*c));
+        if (Clip* c = Scope()) self = MakeClip(s_.TargetPath(*c));
       // A MovieClip method called by its bare name works on the scope's clip.
       if (self.kind == Kind::Undefined && f.IsObject() && f.obj->native)
         if (const Value* m = FindInChain(s_.protos_.movieClip, Key(name), nullptr); m && m->obj == f.obj)
-          if (Clip* c = Scope()) self = Value::ClipRef(s_.TargetPath(*c));
+          if (Clip* c = Scope()) self = MakeClip(s_.TargetPath(*c));
       Push(Call(f, self, std::move(args)));
       HaltIfRemoved();
       break;
@@ -1052,7 +1110,7 @@ void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
       std::vector<std::string> names = EnumerateNames(v);
       Spend(names.size());
       Push(Value::Nul());
-      for (std::string& n : names) Push(Value::Str(std::move(n)));
+      for (std::string& n : names) Push(MakeStr(std::move(n)));
       break;
     }
     case 0x4E: {
@@ -1112,7 +1170,7 @@ void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
       std::size_t size = r.U16();
       Value target = Pop();
       if (target.kind != Kind::Object && target.kind != Kind::Clip) break;  // runs unscoped
-      if (withs_.size() >= 64) throw Error("with nesting too deep");
+      if (withs_.size() + tries_ >= limits::kMaxBlockNesting) s_.Halt(Limit::BlockNesting);
       Object* w = NewObject(nullptr);
       w->cls = Class::With;
       w->primitive = target;
@@ -1148,7 +1206,7 @@ void Interpreter::Step(std::uint8_t op, Reader& r) {
         case 0x0B: res = a - b; break;
         case 0x0C: res = a * b; break;
         case 0x0D:
-          if (b == 0 && version_ < 5) { Push(Value::Str("#ERROR#")); return; }
+          if (b == 0 && version_ < 5) { Push(MakeStr("#ERROR#")); return; }
           res = a / b;
           break;
         default: res = std::fmod(a, b); break;
@@ -1178,10 +1236,10 @@ void Interpreter::Step(std::uint8_t op, Reader& r) {
       std::string s = PopStr();
       long long i = std::isfinite(index) ? static_cast<long long>(std::clamp(index, -1e15, 1e15)) - 1 : 0;
       if (i < 0) i = 0;
-      if (static_cast<std::size_t>(i) >= s.size()) { Push(Value::Str("")); break; }
+      if (static_cast<std::size_t>(i) >= s.size()) { Push(MakeStr("")); break; }
       long long n = std::isfinite(count) ? static_cast<long long>(std::clamp(count, -1e15, 1e15)) : 0;
       std::size_t len = n < 0 ? std::string::npos : static_cast<std::size_t>(n);
-      Push(Value::Str(s.substr(static_cast<std::size_t>(i), len)));
+      Push(MakeStr(s.substr(static_cast<std::size_t>(i), len)));
       break;
     }
     case 0x17: Pop(); break;
@@ -1195,7 +1253,7 @@ void Interpreter::Step(std::uint8_t op, Reader& r) {
     case 0x1D: { Value v = Pop(); SetVariable(PopStr(), v); break; }
     case 0x20: {  // SetTarget2
       Value t = Pop();
-      std::string path = t.kind == Kind::Clip ? t.str : Str(t);
+      std::string path = t.kind == Kind::Clip ? t.str() : Str(t);
       if (path.empty()) { target_ = original_; break; }
       Clip* c = t.kind == Kind::Clip ? ClipOf(t) : s_.ResolveTarget(Original(), path);
       target_ = c ? c->serial : 0;
@@ -1203,8 +1261,8 @@ void Interpreter::Step(std::uint8_t op, Reader& r) {
     }
     case 0x21: {
       std::string b = PopStr(), a = PopStr();
-      if (a.size() + b.size() > Stage::kMaxStringLength) throw Error("string too long");
-      Push(Value::Str(a + b));
+      if (a.size() + b.size() > limits::kMaxStringLength) s_.Halt(Limit::StringLength);
+      Push(MakeStr(Concat(a, b)));
       break;
     }
     case 0x22: {
@@ -1259,7 +1317,7 @@ void Interpreter::Step(std::uint8_t op, Reader& r) {
     }
     case 0x33: case 0x37: {
       int c = avm1::ToInt32(PopNum()) & 0xFF;
-      Push(Value::Str(c ? std::string(1, static_cast<char>(c)) : std::string()));
+      Push(MakeStr(c ? std::string(1, static_cast<char>(c)) : std::string()));
       break;
     }
     case 0x34: {
@@ -1286,15 +1344,15 @@ void Interpreter::Step(std::uint8_t op, Reader& r) {
     case 0x45: {
       Value v = Pop();
       Clip* c = v.kind == Kind::Clip ? ClipOf(v) : nullptr;
-      Push(c ? Value::Str(s_.TargetPath(*c)) : Value::Undef());
+      Push(c ? MakeStr(s_.TargetPath(*c)) : Value::Undef());
       break;
     }
     case 0x47: {
       Value b = Primitive(Pop()), a = Primitive(Pop());
       if (a.kind == Kind::String || b.kind == Kind::String) {
         std::string sa = Str(a), sb = Str(b);
-        if (sa.size() + sb.size() > Stage::kMaxStringLength) throw Error("string too long");
-        Push(Value::Str(sa + sb));
+        if (sa.size() + sb.size() > limits::kMaxStringLength) s_.Halt(Limit::StringLength);
+        Push(MakeStr(Concat(sa, sb)));
       } else {
         Push(Value::Num(Num(a) + Num(b)));
       }
@@ -1304,7 +1362,7 @@ void Interpreter::Step(std::uint8_t op, Reader& r) {
       Value b = Primitive(Pop()), a = Primitive(Pop());
       if (op == 0x67) std::swap(a, b);
       if (a.kind == Kind::String && b.kind == Kind::String) {
-        Push(Value::Bool(a.str < b.str));
+        Push(Value::Bool(a.str() < b.str()));
       } else {
         double x = Num(a), y = Num(b);
         if (std::isnan(x) || std::isnan(y)) Push(Value::Undef());
@@ -1319,7 +1377,7 @@ void Interpreter::Step(std::uint8_t op, Reader& r) {
       break;
     }
     case 0x4A: Push(Value::Num(PopNum())); break;
-    case 0x4B: Push(Value::Str(PopStr())); break;
+    case 0x4B: Push(MakeStr(PopStr())); break;
     case 0x4C: { Value v = stack_.size() > base_ ? stack_.back() : Value::Undef(); Push(v); break; }
     case 0x4D: {
       Value b = Pop(), a = Pop();
@@ -1358,8 +1416,9 @@ void Interpreter::Step(std::uint8_t op, Reader& r) {
     }
     case 0x88: {
       unsigned n = r.U16();
-      auto pool = std::make_shared<std::vector<std::string>>();
-      for (unsigned i = 0; i < n && !r.AtEnd(); ++i) pool->push_back(r.String());
+      auto pool = std::make_shared<std::vector<Value>>();
+      ChargeElements(n);
+      for (unsigned i = 0; i < n && !r.AtEnd(); ++i) pool->push_back(MakeStr(r.String()));
       pool_ = std::move(pool);
       break;
     }
@@ -1382,7 +1441,7 @@ void Interpreter::Step(std::uint8_t op, Reader& r) {
       while (!r.AtEnd()) {
         std::uint8_t type = r.U8();
         switch (type) {
-          case 0: Push(Value::Str(r.String())); break;
+          case 0: Push(MakeStr(r.String())); break;
           case 1: Push(Value::Num(r.F32())); break;
           case 2: Push(Value::Nul()); break;
           case 3: Push(Value::Undef()); break;
@@ -1397,7 +1456,7 @@ void Interpreter::Step(std::uint8_t op, Reader& r) {
           case 8:
           case 9: {
             unsigned i = type == 8 ? r.U8() : r.U16();
-            Push(pool_ && i < pool_->size() ? Value::Str((*pool_)[i]) : Value::Undef());
+            Push(pool_ && i < pool_->size() ? (*pool_)[i] : Value::Undef());
             break;
           }
           default: throw Error("unknown push type");

@@ -14,9 +14,6 @@ namespace swf {
 
 class Reader;
 
-// Unwinds every running script of the tick: budget spent, calls nested too
-// deep, heap full. Script try/catch never sees it.
-struct ScriptHalt {};
 // A value thrown by the script (Throw), caught by its try blocks.
 struct ScriptThrow {
   avm1::Value value;
@@ -56,6 +53,18 @@ class Interpreter {
   void Spend(std::size_t n) {
     if (!s_.SpendWork(n)) throw ScriptHalt{};
   }
+  // Strings and clip references the script makes, counted in the script heap.
+  Value MakeStr(std::string s) {
+    if (s_.ScriptHeapBytes() + s.size() > limits::kMaxScriptHeapBytes) s_.Halt(Limit::ScriptHeap);
+    if (s.capacity() > s.size() + s.size() / 8 + 64) s.shrink_to_fit();  // grown by appending
+    return Value::Str(std::move(s), s_.Strings());
+  }
+  Value MakeClip(std::string path) {
+    if (s_.ScriptHeapBytes() + path.size() > limits::kMaxScriptHeapBytes) s_.Halt(Limit::ScriptHeap);
+    return Value::ClipRef(std::move(path), s_.Strings());
+  }
+  // n more array elements (or stored values) are about to be kept.
+  void ChargeElements(std::size_t n) { s_.ChargeHeap(n * sizeof(Value)); }
   Value Boolean(bool b) { return version_ >= 5 ? Value::Bool(b) : Value::Num(b ? 1 : 0); }
   void Trace(const Value& v);
   bool InstanceOf(const Value& v, Object* ctor);
@@ -88,7 +97,7 @@ class Interpreter {
   }
 
   void Push(Value v) {
-    if (stack_.size() >= Stage::kMaxStack) throw Error("stack overflow");
+    if (stack_.size() >= limits::kMaxStack) s_.Halt(Limit::ScriptStack);
     stack_.push_back(std::move(v));
   }
   Value Pop() {
@@ -129,12 +138,13 @@ class Interpreter {
   int callDepth_;
   std::vector<Value>& stack_;
   std::size_t base_ = 0;  // stack height this call may not pop below
-  std::shared_ptr<const std::vector<std::string>> pool_;
+  std::shared_ptr<const std::vector<Value>> pool_;
   const std::uint8_t* code_ = nullptr;
   std::size_t size_ = 0;
   std::size_t pc_ = 0;
   Object* scope_ = nullptr;  // innermost With/Activation record; null at frame level
   std::vector<WithBlock> withs_;
+  int tries_ = 0;  // try blocks open in this code
   Value this_;
   bool inFunction_ = false;
   bool returned_ = false;

@@ -10,13 +10,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "swf/Limits.h"
 #include "swf/Types.h"
 
 namespace swf {
 
-constexpr std::size_t kMaxMovieSize = 64u << 20;  // uncompressed bytes
-constexpr std::size_t kMaxFrames = 16000;         // per timeline
-constexpr std::size_t kMaxControlTags = 1u << 20; // whole movie
+using limits::kMaxMovieSize;
+using limits::kMaxFrames;
+using limits::kMaxControlTags;
 
 namespace tag {
 enum : std::uint16_t {

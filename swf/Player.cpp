@@ -1,5 +1,8 @@
 #include "swf/Player.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "swf/Movie.h"
 #include "swf/Render.h"
 #include "swf/Stage.h"
@@ -11,8 +14,19 @@ Player::~Player() = default;
 
 void Player::Load(std::span<const std::uint8_t> bytes) {
   Unload();
-  movie_ = std::make_shared<const Movie>(ParseMovie(bytes));
-  Start();
+  try {
+    movie_ = std::make_shared<const Movie>(ParseMovie(bytes));
+    Start();
+  } catch (const Error&) {
+    Unload();
+    throw;
+  } catch (const std::bad_alloc&) {
+    Unload();
+    throw Error("Not enough memory to load the movie");
+  } catch (const std::length_error&) {
+    Unload();
+    throw Error("Not enough memory to load the movie");
+  }
 }
 
 void Player::Start() {
@@ -86,7 +100,14 @@ void Player::Advance() {
   if (!stage_ || advancing_) return;
   Stage* running = stage_.get();
   ++advancing_;
-  running->Tick();
+  try {
+    running->Tick();
+  } catch (const std::bad_alloc&) {
+    // Out of memory outside a script: this tick ends, the next one starts afresh.
+    running->ReportLimit(Limit::Memory);
+  } catch (const std::length_error&) {
+    running->ReportLimit(Limit::Memory);
+  }
   --advancing_;
   if (stage_.get() == running && running->Changed()) dirty_ = true;
   retired_.clear();
@@ -110,7 +131,14 @@ void Player::Render(raster::Canvas& canvas) {
   if (stage_) {
     Matrix m = ViewportMatrix(movie_->header.frameSize, canvas.Width(), canvas.Height(),
                               static_cast<int>(scaleMode_));
-    renderer_->Draw(*stage_, canvas, m, antialias_);
+    try {
+      renderer_->Draw(*stage_, canvas, m, antialias_);
+    } catch (const std::bad_alloc&) {
+      stage_->ReportLimit(Limit::Memory);  // what was drawn stays; the next frame tries again
+    } catch (const std::length_error&) {
+      stage_->ReportLimit(Limit::Memory);
+    }
+    if (renderer_->LimitHit()) stage_->ReportLimit(*renderer_->LimitHit());
     stage_->ClearChanged();
   }
   dirty_ = false;

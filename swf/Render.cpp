@@ -7,8 +7,6 @@ namespace swf {
 
 namespace {
 
-constexpr std::size_t kMaxSegmentsPerFrame = 4u << 20;
-
 using Segment = ShapeGeometry::Segment;
 
 Segment Reversed(const Segment& s) { return {s.curve, s.x1, s.y1, s.cx, s.cy, s.x0, s.y0}; }
@@ -173,16 +171,50 @@ const ShapeGeometry& Renderer::Geometry(const Shape& shape) {
 void Renderer::Draw(const Stage& stage, raster::Canvas& canvas, const Matrix& toDevice, bool antialias) {
   canvas_ = &canvas;
   aa_ = antialias;
-  budget_ = kMaxSegmentsPerFrame;
+  budget_ = limits::kMaxShapeEdgesPerFrame;
+  work_ = {limits::kMaxRasterEdgesPerFrame, limits::kMaxPixelsPerFrame};
+  limitHit_.reset();
   masksInUse_ = 0;
   layersInUse_ = 0;
   inLayer_ = false;
-  const raster::ClipMask* hostClip = canvas.Clip();
+  // The host's canvas gets its clip and budget back however drawing ends.
+  struct Restore {
+    raster::Canvas& canvas;
+    const raster::ClipMask* clip;
+    raster::DrawBudget* budget;
+    Renderer& r;
+    ~Restore() {
+      canvas.SetClip(clip);
+      canvas.SetBudget(budget);
+      r.canvas_ = nullptr;
+      r.maskMode_ = false;
+    }
+  } restore{canvas, canvas.Clip(), canvas.Budget(), *this};
+  canvas.SetBudget(&work_);
   const Clip& root = stage.Root();
   const DisplayObject& holder = *root.holder;
   if (holder.visible) DrawClip(root, toDevice * holder.matrix, holder.cxform);
-  canvas.SetClip(hostClip);
-  canvas_ = nullptr;
+  if (!limitHit_ && work_.edgesOut) limitHit_ = Limit::DrawEdges;
+  if (!limitHit_ && work_.pixelsOut) limitHit_ = Limit::DrawPixels;
+}
+
+bool Renderer::MayOpenLayer() {
+  const std::size_t open = masksInUse_ + layersInUse_ + 1;
+  const std::uint64_t pixels = static_cast<std::uint64_t>(canvas_->Width()) * canvas_->Height() * open;
+  if (open > limits::kMaxOpenLayers || pixels > limits::kMaxLayerPixels) {
+    Stop(Limit::Layers);
+    return false;
+  }
+  return true;
+}
+
+bool Renderer::ChargePixels(std::uint64_t n) {
+  if (n > work_.pixels) {
+    work_.pixelsOut = true;
+    return false;
+  }
+  work_.pixels -= n;
+  return true;
 }
 
 void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
@@ -192,12 +224,18 @@ void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
   struct Open {
     int until;
     const raster::ClipMask* clip;
+    std::size_t layersBefore;  // mask layers in use before this one opened
   };
   const raster::ClipMask* outer = canvas_->Clip();
   const std::size_t layersBefore = masksInUse_;
   std::vector<Open> open;
   for (const auto& [depth, obj] : clip.displayList) {
-    while (!open.empty() && depth > open.back().until) open.pop_back();
+    if (Stopped() || work_.Exhausted()) break;
+    while (!open.empty() && depth > open.back().until) {
+      // A closed mask's layer is free again for the next one.
+      masksInUse_ = open.back().layersBefore;
+      open.pop_back();
+    }
     canvas_->SetClip(open.empty() ? outer : open.back().clip);
     if (!obj.character) continue;
     Matrix om = m * obj.matrix;
@@ -206,7 +244,10 @@ void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
       // no later than that one.
       int until = obj.clipDepth;
       if (!open.empty()) until = std::min(until, open.back().until);
-      open.push_back({until, BuildMask(obj, om)});
+      const std::size_t before = masksInUse_;
+      const raster::ClipMask* mask = BuildMask(obj, om);
+      if (!mask) break;
+      open.push_back({until, mask, before});
       continue;
     }
     if (!obj.visible) continue;
@@ -258,6 +299,7 @@ void Renderer::Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box,
 }
 
 const raster::ClipMask* Renderer::BuildMask(const DisplayObject& obj, const Matrix& m) {
+  if (!MayOpenLayer()) return nullptr;
   if (masksInUse_ == masks_.size()) masks_.push_back(std::make_unique<MaskLayer>());
   MaskLayer& layer = *masks_[masksInUse_++];
   const int w = canvas_->Width(), h = canvas_->Height();
@@ -277,10 +319,12 @@ const raster::ClipMask* Renderer::BuildMask(const DisplayObject& obj, const Matr
   }
   layer.clip = {layer.pixels.data(), w, x0, y0, std::max(x0, x1), std::max(y0, y1)};
   if (x0 >= x1 || y0 >= y1) return &layer.clip;
+  if (!ChargePixels(static_cast<std::uint64_t>(x1 - x0) * (y1 - y0))) return nullptr;
   for (int y = y0; y < y1; ++y) std::fill_n(layer.pixels.data() + static_cast<std::size_t>(y) * w + x0, x1 - x0, 0u);
 
   raster::Canvas maskCanvas(layer.pixels.data(), w, h, w);
   maskCanvas.SetClip(parent);
+  maskCanvas.SetBudget(&work_);
   raster::Canvas* saved = canvas_;
   const bool savedMode = maskMode_;
   canvas_ = &maskCanvas;
@@ -328,6 +372,9 @@ void Renderer::DrawBlended(const DisplayObject& obj, const Matrix& m, const CxFo
     y1 = std::min(y1, clip->y1);
   }
   if (x0 >= x1 || y0 >= y1) return;
+  if (!MayOpenLayer()) return;
+  // Clearing and combining the layer both sweep its box.
+  if (!ChargePixels(2 * static_cast<std::uint64_t>(x1 - x0) * (y1 - y0))) return;
 
   if (layersInUse_ == layers_.size()) layers_.push_back(std::make_unique<BlendLayer>());
   BlendLayer& layer = *layers_[layersInUse_++];
@@ -338,6 +385,7 @@ void Renderer::DrawBlended(const DisplayObject& obj, const Matrix& m, const CxFo
   // The content is drawn unclipped; the target's clip applies when the
   // layer is combined, so mask edges are not counted twice.
   raster::Canvas layerCanvas(layer.pixels.data(), w, h, w);
+  layerCanvas.SetBudget(&work_);
   raster::Canvas* saved = canvas_;
   const bool savedInLayer = inLayer_;
   canvas_ = &layerCanvas;
@@ -358,7 +406,8 @@ void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) 
                                                                        : raster::FillRule::EvenOdd;
   for (const auto& grp : g.groups) {
     for (const auto& part : grp.fills) {
-      if (part.segments.empty() || part.segments.size() > budget_) continue;
+      if (part.segments.empty()) continue;
+      if (part.segments.size() > budget_) return Stop(Limit::DrawEdges);
       budget_ -= part.segments.size();
       raster::Paint paint;
       if (maskMode_) paint.color = {255, 255, 255, 255};
@@ -368,7 +417,8 @@ void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) 
       canvas_->Fill(path, paint, rule, aa_);
     }
     for (const auto& part : grp.lines) {
-      if (part.segments.empty() || part.segments.size() > budget_) continue;
+      if (part.segments.empty()) continue;
+      if (part.segments.size() > budget_) return Stop(Limit::DrawEdges);
       budget_ -= part.segments.size();
       const LineStyle& ls = *part.style;
       raster::Paint paint;

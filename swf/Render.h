@@ -1,6 +1,7 @@
 #pragma once
 // Draws the display list through the rasterizer.
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -44,7 +45,10 @@ ShapeGeometry BuildGeometry(const Shape& shape);
 class Renderer {
  public:
   // toDevice maps stage twips to canvas pixels.
+  // A frame that reaches a drawing limit is left part drawn.
   void Draw(const Stage& stage, raster::Canvas& canvas, const Matrix& toDevice, bool antialias);
+  // The limit that ended the last frame's drawing early, if any.
+  std::optional<Limit> LimitHit() const { return limitHit_; }
 
  private:
   // A clip-depth mask: its coverage drawn into a canvas-sized buffer.
@@ -71,6 +75,14 @@ class Renderer {
   // Grows `box` by the device extent of an object; false when unbounded.
   void Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box, int level);
   const ShapeGeometry& Geometry(const Shape& shape);
+  // Whether one more canvas-sized layer may open; ends the frame if not.
+  bool MayOpenLayer();
+  // Ends the frame's drawing for good.
+  void Stop(Limit l) {
+    if (!limitHit_) limitHit_ = l;
+  }
+  bool Stopped() const { return limitHit_.has_value(); }
+  bool ChargePixels(std::uint64_t n);
 
   std::unordered_map<const Shape*, ShapeGeometry> cache_;
   raster::Canvas* canvas_ = nullptr;
@@ -81,7 +93,9 @@ class Renderer {
   std::vector<std::unique_ptr<BlendLayer>> layers_;  // reused frame to frame
   std::size_t layersInUse_ = 0;
   bool inLayer_ = false;  // drawing into a blend layer, not the host canvas
-  std::size_t budget_ = 0;  // segments left to draw this frame
+  std::size_t budget_ = 0;  // shape edges left to draw this frame
+  raster::DrawBudget work_;  // rasterizer work left this frame
+  std::optional<Limit> limitHit_;
 };
 
 // Stage-to-viewport transform for a scale mode (0 show all, 1 no border,

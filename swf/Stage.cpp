@@ -29,6 +29,7 @@ Clip* Stage::FindClip(std::uint64_t serial) {
 
 Stage::Stage(std::shared_ptr<const Movie> movie, StageCallbacks callbacks)
     : movie_(std::move(movie)), cb_(std::move(callbacks)) {
+  limits_ = LimitReport(cb_.trace);
   root_ = std::make_unique<Clip>(*this, movie_->timeline, nullptr, 0);
   root_->holder = &rootHolder_;
 }
@@ -39,7 +40,8 @@ Stage::~Stage() {
 }
 
 avm1::Object* Stage::NewObject(avm1::Object* proto) {
-  if (heap_.size() >= kMaxScriptObjects) throw Error("too many script objects");
+  if (heap_.size() >= limits::kMaxScriptObjects) Halt(Limit::ScriptObjects);
+  ChargeHeap(kObjectCost);
   auto o = std::make_unique<avm1::Object>();
   o->proto = proto;
   o->caseSensitive = movie_->header.version >= 7;
@@ -93,11 +95,28 @@ void Stage::CollectGarbage() {
   }
   heap_.resize(keep);
   heapAfterCollect_ = keep;
+  objectBytes_ = objectBytesAfterCollect_ = MeasureObjects();
+}
+
+std::size_t Stage::MeasureObjects() const {
+  std::size_t n = 0;
+  for (const auto& o : heap_) {
+    n += kObjectCost + o->elems.size() * sizeof(avm1::Value);
+    for (const avm1::Property& p : o->props) n += kEntryCost + 2 * p.name.size();
+    if (o->fn) n += o->fn->params.size() * kEntryCost;
+  }
+  for (const auto& [serial, c] : clips_) {
+    for (const auto& [k, v] : c->vars) n += kEntryCost + k.size();
+    for (const auto& [d, o] : c->displayList) n += o.name.size();
+  }
+  for (const Interval& i : intervals_) n += i.args.size() * sizeof(avm1::Value);
+  return n;
 }
 
 bool Stage::SpendWork(std::size_t n) {
   work_ += n;
   if (work_ > actionBudget_) {
+    if (!budgetExceeded_) ReportLimit(Limit::ActionBudget);
     budgetExceeded_ = true;
     return false;
   }
@@ -108,7 +127,8 @@ void Stage::Tick() {
   work_ = 0;
   budgetExceeded_ = false;
   ++ticks_;
-  if (heap_.size() > 2 * heapAfterCollect_ + 1024) CollectGarbage();
+  if (heap_.size() > 2 * heapAfterCollect_ + 1024 || objectBytes_ > 2 * objectBytesAfterCollect_ + (4u << 20))
+    CollectGarbage();
   if (root_->currentFrame == 0) {
     RunFrame(*root_, 1);
   } else {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "swf/Limits.h"
 #include "swf/Movie.h"
 #include "swf/Object.h"
 #include "swf/Value.h"
@@ -18,6 +19,10 @@ namespace swf {
 
 class Stage;
 struct Clip;
+
+// Unwinds the running script: a limit was reached (budget spent, calls
+// nested too deep, heap full). Script try/catch never sees it.
+struct ScriptHalt {};
 
 struct DisplayObject {
   std::uint16_t characterId = 0;
@@ -62,13 +67,12 @@ struct StageCallbacks {
 
 class Stage {
  public:
-  static constexpr std::size_t kDefaultActionBudget = 200000;
-  static constexpr int kMaxNesting = 32;
-  static constexpr std::size_t kMaxObjects = 50000;
-  static constexpr std::size_t kMaxStack = 100000;
-  static constexpr std::size_t kMaxScriptObjects = 200000;  // live script objects
-  static constexpr int kMaxCallDepth = 256;                  // nested script calls
-  static constexpr std::size_t kMaxStringLength = 16u << 20;
+  static constexpr std::size_t kDefaultActionBudget = limits::kActionBudget;
+  static constexpr int kMaxNesting = limits::kMaxNesting;
+  static constexpr std::size_t kMaxObjects = limits::kMaxDisplayObjects;
+  // Heap estimate of one script object, and of one property or variable beside its name.
+  static constexpr std::size_t kObjectCost = sizeof(avm1::Object) + 64;
+  static constexpr std::size_t kEntryCost = sizeof(avm1::Property) + 64;
 
   Stage(std::shared_ptr<const Movie> movie, StageCallbacks callbacks);
   ~Stage();
@@ -89,6 +93,26 @@ class Stage {
   void MarkChanged() { changed_ = true; }
 
   void SetActionBudget(std::size_t n) { actionBudget_ = n; }
+  // Reports a limit once to the host.
+  void ReportLimit(Limit l) { limits_.Hit(l); }
+  bool LimitReached(Limit l) const { return limits_.Seen(l); }
+  // Reports the limit and ends the running script.
+  [[noreturn]] void Halt(Limit l) {
+    limits_.Hit(l);
+    throw ScriptHalt{};
+  }
+  // Bytes the scripts hold: strings, objects, arrays, variables. An
+  // estimate that never undercounts; exact after each collection.
+  std::size_t ScriptHeapBytes() const { return strings_.bytes + objectBytes_; }
+  // Counts n more bytes of objects or arrays; halts the script past the cap.
+  void ChargeHeap(std::size_t n) {
+    objectBytes_ += n;
+    if (ScriptHeapBytes() > limits::kMaxScriptHeapBytes) Halt(Limit::ScriptHeap);
+  }
+  // Strings made with this meter count against the heap until they die.
+  avm1::StringMeter* Strings() { return &strings_; }
+  // Nested script entries (calls, try blocks, call() of frames) on the machine stack.
+  int& ScriptDepth() { return scriptDepth_; }
   // True when the last tick stopped a script that ran over its budget.
   bool BudgetExceeded() const { return budgetExceeded_; }
   std::size_t ObjectCount() const { return objectCount_; }
@@ -133,6 +157,14 @@ class Stage {
   };
   struct Placement;
 
+  // Declared first so it outlives every string the members below hold.
+  avm1::StringMeter strings_;
+  LimitReport limits_;
+  std::size_t objectBytes_ = 0;  // objects, properties, elements, variables
+  std::size_t objectBytesAfterCollect_ = 0;
+  int scriptDepth_ = 0;
+
+  std::size_t MeasureObjects() const;
   void RunFrame(Clip& c, int frame);
   void AdvanceClip(Clip& c);
   void ApplyPlace(Clip& c, const PlaceObject& p, int frame, std::vector<std::uint64_t>& created);

@@ -300,7 +300,8 @@ TEST(ScriptLimits, RunawayRecursionStopsOnlyThatScript) {
   MovieWriter m(7, 100, 100);
   m.DoAction(a).ShowFrame();
   m.DoAction(Actions().Trace("next frame").Stop()).ShowFrame();
-  EXPECT_EQ(PlayMovie(m.Bytes(), 3), (Lines{"next frame"}));
+  EXPECT_EQ(PlayMovie(m.Bytes(), 3),
+            (Lines{std::string("[player] stopped: ") + LimitReport::Describe(Limit::ScriptDepth), "next frame"}));
 }
 
 TEST(ScriptLimits, ObjectsFromEveryFrameAreCollected) {
