@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "swf/Error.h"
-#include "swf/Reader.h"
+#include "swf/format/Reader.h"
 
 namespace swf {
 

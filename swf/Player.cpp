@@ -3,7 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "swf/Movie.h"
+#include "swf/format/Movie.h"
 #include "swf/Render.h"
 #include "swf/Stage.h"
 

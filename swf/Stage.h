@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "swf/Limits.h"
-#include "swf/Movie.h"
+#include "swf/format/Movie.h"
 #include "swf/Object.h"
 #include "swf/Value.h"
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "swf/Types.h"
+#include "swf/format/Types.h"
 
 namespace swf::test {
 
