@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "swf/Error.h"
+#include "swf/avm1/Decode.h"
 #include "swf/format/Reader.h"
 
 namespace swf {
@@ -16,6 +17,7 @@ using avm1::Value;
 using avm1::Object;
 using Kind = avm1::Value::Kind;
 using Class = avm1::Object::Class;
+using avm1::Op;
 
 namespace {
 
@@ -174,21 +176,13 @@ void Interpreter::Exec(std::size_t end) {
       withs_.pop_back();
     }
     Spend(1);
-    std::uint8_t op = code_[pc_++];
-    if (op == 0) {
+    avm1::Action a = avm1::DecodeAction(code_, size_, pc_);
+    if (a.op == Op::End) {
       pc_ = end;
       break;
     }
-    std::size_t len = 0;
-    if (op >= 0x80) {
-      if (pc_ + 2 > size_) throw Error("truncated action");
-      len = code_[pc_] | (code_[pc_ + 1] << 8);
-      pc_ += 2;
-      if (len > size_ - pc_) throw Error("truncated action");
-    }
-    Reader r(code_ + pc_, len);
-    pc_ += len;
-    Step(op, r);
+    pc_ = a.next;
+    Step(a);
   }
 }
 
@@ -922,22 +916,15 @@ Value Interpreter::TypeOf(const Value& v) {
   return MakeStr(t);
 }
 
-void Interpreter::DefineFunction(std::uint8_t op, Reader& r) {
+void Interpreter::DefineFunction(Op op, Reader& r) {
+  avm1::FunctionHeader h = avm1::DecodeFunction(op, r);
   auto sf = std::make_unique<avm1::ScriptFunction>();
-  std::string name = r.String();
-  unsigned params = r.U16();
-  sf->v2 = op == 0x8E;
-  if (sf->v2) {
-    sf->registers = r.U8();
-    sf->flags = r.U16();
-    for (unsigned i = 0; i < params && !r.AtEnd(); ++i) {
-      std::uint8_t reg = r.U8();
-      sf->params.emplace_back(reg, r.String());
-    }
-  } else {
-    for (unsigned i = 0; i < params && !r.AtEnd(); ++i) sf->params.emplace_back(0, r.String());
-  }
-  std::size_t body = r.U16();
+  std::string name = std::move(h.name);
+  sf->v2 = h.v2;
+  sf->registers = h.registers;
+  sf->flags = h.flags;
+  sf->params = std::move(h.params);
+  std::size_t body = h.bodySize;
   body = std::min(body, size_ - pc_);
   sf->code = code_ + pc_;
   sf->size = body;
@@ -971,18 +958,16 @@ void Interpreter::DoTry(Reader& r) {
     int& n;
     ~Leave() { --n; }
   } leave{tries_};
-  std::uint8_t flags = r.U8();
-  std::size_t trySize = r.U16(), catchSize = r.U16(), finallySize = r.U16();
-  bool catchInRegister = flags & 4;
-  std::string catchName;
-  std::uint8_t catchReg = 0;
-  if (catchInRegister) catchReg = r.U8();
-  else catchName = r.String();
+  avm1::TryHeader t = avm1::DecodeTry(r);
+  const bool hasCatch = t.hasCatch, hasFinally = t.hasFinally, catchInRegister = t.catchInRegister;
+  const std::size_t trySize = t.trySize, catchSize = t.catchSize, finallySize = t.finallySize;
+  const std::string& catchName = t.catchName;
+  const std::uint8_t catchReg = t.catchRegister;
   std::size_t tryBegin = pc_;
   std::size_t catchBegin = std::min(tryBegin + trySize, size_);
-  std::size_t finallyBegin = std::min(catchBegin + ((flags & 1) ? catchSize : 0), size_);
-  std::size_t after = std::min(finallyBegin + ((flags & 2) ? finallySize : 0), size_);
-  if (!(flags & 1)) catchBegin = finallyBegin;
+  std::size_t finallyBegin = std::min(catchBegin + (hasCatch ? catchSize : 0), size_);
+  std::size_t after = std::min(finallyBegin + (hasFinally ? finallySize : 0), size_);
+  if (!hasCatch) catchBegin = finallyBegin;
   std::size_t withDepth = withs_.size();
   Object* savedScope = scope_;
   std::size_t resume = after;
@@ -997,7 +982,7 @@ void Interpreter::DoTry(Reader& r) {
     if (pc_ < tryBegin || pc_ > catchBegin) resume = pc_;  // jumped out of the block
   } catch (const ScriptThrow& t) {
     restoreScope();
-    if (flags & 1) {
+    if (hasCatch) {
       if (catchInRegister) {
         if (Value* reg = Register(catchReg)) *reg = t.value;
       } else if (activation_) {
@@ -1020,7 +1005,7 @@ void Interpreter::DoTry(Reader& r) {
     }
   }
   restoreScope();
-  if (flags & 2) {
+  if (hasFinally) {
     bool wasReturned = returned_;
     Value savedResult = result_;
     returned_ = false;
@@ -1038,9 +1023,342 @@ void Interpreter::DoTry(Reader& r) {
   pc_ = resume;
 }
 
-void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
+void Interpreter::PushItem(const avm1::PushItem& p) {
+  using K = avm1::PushItem::Kind;
+  switch (p.kind) {
+    case K::String: return Push(MakeStr(p.str));
+    case K::Float:
+    case K::Double:
+    case K::Int: return Push(Value::Num(p.num));
+    case K::Null: return Push(Value::Nul());
+    case K::Undefined: return Push(Value::Undef());
+    case K::Register: {
+      Value* reg = Register(p.index);
+      return Push(reg ? *reg : Value::Undef());
+    }
+    case K::Bool: return Push(Value::Bool(p.b));
+    case K::Constant: return Push(pool_ && p.index < pool_->size() ? (*pool_)[p.index] : Value::Undef());
+  }
+}
+
+void Interpreter::JumpBy(std::int16_t offset) {
+  std::ptrdiff_t to = static_cast<std::ptrdiff_t>(pc_) + offset;
+  if (to < 0 || static_cast<std::size_t>(to) > size_) throw Error("jump out of range");
+  pc_ = static_cast<std::size_t>(to);
+}
+
+void Interpreter::Step(const avm1::Action& a) {
+  Reader r = a.Payload();
+  switch (avm1::FamilyOf(a.op)) {
+    case avm1::OpFamily::Timeline: return TimelineOp(a.op, r);
+    case avm1::OpFamily::Arithmetic: return ArithmeticOp(a.op);
+    case avm1::OpFamily::Strings: return StringOp(a.op);
+    case avm1::OpFamily::Stack: return StackOp(a.op, r);
+    case avm1::OpFamily::Variables: return VariableOp(a.op);
+    case avm1::OpFamily::Objects: return ObjectOp(a.op);
+    case avm1::OpFamily::Control: return ControlOp(a.op, r);
+    case avm1::OpFamily::Unknown: return;  // actions of later players are skipped
+  }
+}
+
+void Interpreter::TimelineOp(Op op, Reader& r) {
   switch (op) {
-    case 0x3A: {  // delete obj.name
+    case Op::NextFrame: if (Clip* c = Target()) s_.Goto(*c, c->currentFrame + 1, false); break;
+    case Op::PreviousFrame: if (Clip* c = Target()) s_.Goto(*c, c->currentFrame - 1, false); break;
+    case Op::Play: if (Clip* c = Target()) s_.SetPlaying(*c, true); break;
+    case Op::Stop: if (Clip* c = Target()) s_.SetPlaying(*c, false); break;
+    case Op::ToggleQuality:  // toggle quality
+    case Op::StopSounds:  // stop sounds
+    case Op::EndDrag:  // end drag
+      break;
+    case Op::SetTarget2: {  // SetTarget2
+      Value t = Pop();
+      std::string path = t.kind == Kind::Clip ? t.str() : Str(t);
+      if (path.empty()) { target_ = original_; break; }
+      Clip* c = t.kind == Kind::Clip ? ClipOf(t) : s_.ResolveTarget(Original(), path);
+      target_ = c ? c->serial : 0;
+      break;
+    }
+    case Op::GetProperty: {
+      double idx = PopNum();
+      Value t = Pop();
+      Clip* c = Str(t).empty() ? Target() : ClipOf(t);
+      Push(std::isfinite(idx) ? GetProperty(c, ClampInt(idx)) : Value::Undef());
+      break;
+    }
+    case Op::SetProperty: {
+      Value v = Pop();
+      double idx = PopNum();
+      Value t = Pop();
+      Clip* c = Str(t).empty() ? Target() : ClipOf(t);
+      if (std::isfinite(idx)) SetProperty(c, ClampInt(idx), v);
+      break;
+    }
+    case Op::CloneSprite: {  // CloneSprite: the depth comes with the timeline offset added
+      double depth = PopNum();
+      std::string name = PopStr();
+      Value src = Pop();
+      Clip* c = src.kind == Kind::Clip ? ClipOf(src) : s_.ResolveTarget(Scope(), Str(src));
+      DuplicateClip(c, name, depth - Stage::kDepthOffset, Value::Undef());
+      break;
+    }
+    case Op::RemoveSprite: {  // RemoveSprite
+      Value t = Pop();
+      Clip* c = t.kind == Kind::Clip ? ClipOf(t) : s_.ResolveTarget(Scope(), Str(t));
+      if (c) s_.RemoveClip(*c);
+      break;
+    }
+    case Op::StartDrag: {  // startDrag: consume its operands
+      Pop();
+      Pop();
+      if (Bool(Pop())) for (int i = 0; i < 4; ++i) Pop();
+      break;
+    }
+    case Op::TargetPath: {
+      Value v = Pop();
+      Clip* c = v.kind == Kind::Clip ? ClipOf(v) : nullptr;
+      Push(c ? MakeStr(s_.TargetPath(*c)) : Value::Undef());
+      break;
+    }
+    case Op::GotoFrame: if (Clip* c = Target()) s_.Goto(*c, r.U16() + 1, false); break;
+    case Op::GetUrl: {
+      std::string url = r.String();
+      std::string target = r.String();
+      GetUrl(url, target);
+      break;
+    }
+    case Op::WaitForFrame: r.U16(); r.U8(); break;  // everything is loaded: never skip
+    case Op::WaitForFrame2: r.U8(); Pop(); break;
+    case Op::SetTarget: {
+      std::string path = r.String();
+      if (path.empty()) { target_ = original_; break; }
+      Clip* c = s_.ResolveTarget(Original(), path);
+      target_ = c ? c->serial : 0;
+      break;
+    }
+    case Op::GotoLabel: {
+      std::string label = r.String();
+      if (Clip* c = Target())
+        if (auto idx = c->timeline.FindLabel(label)) s_.Goto(*c, *idx + 1, false);
+      break;
+    }
+    case Op::GetUrl2: {
+      std::uint8_t flags = r.U8();
+      std::string target = PopStr();
+      std::string url = PopStr();
+      if (!(flags & 3)) GetUrl(url, target);  // loadMovie/loadVariables are not navigation
+      break;
+    }
+    case Op::Call: CallFrame(Pop()); break;
+    case Op::GotoFrame2: {
+      std::uint8_t flags = r.U8();
+      int bias = (flags & 2) ? r.U16() : 0;
+      GotoValue(Target(), Pop(), flags & 1, bias);
+      break;
+    }
+    default: break;
+  }
+}
+
+void Interpreter::ArithmeticOp(Op op) {
+  switch (op) {
+    case Op::Add: case Op::Subtract: case Op::Multiply: case Op::Divide: case Op::Modulo: {
+      double b = PopNum(), a = PopNum();
+      double res = 0;
+      switch (op) {
+        case Op::Add: res = a + b; break;
+        case Op::Subtract: res = a - b; break;
+        case Op::Multiply: res = a * b; break;
+        case Op::Divide:
+          if (b == 0 && version_ < 5) { Push(MakeStr("#ERROR#")); return; }
+          res = a / b;
+          break;
+        default: res = std::fmod(a, b); break;
+      }
+      Push(Value::Num(res));
+      break;
+    }
+    case Op::Equals: { double b = PopNum(), a = PopNum(); Push(Boolean(a == b)); break; }
+    case Op::Less: { double b = PopNum(), a = PopNum(); Push(Boolean(a < b)); break; }
+    case Op::And: {
+      Value b = Pop(), a = Pop();
+      Push(Boolean(Bool(a) && Bool(b)));
+      break;
+    }
+    case Op::Or: {
+      Value b = Pop(), a = Pop();
+      Push(Boolean(Bool(a) || Bool(b)));
+      break;
+    }
+    case Op::Not: Push(Boolean(!Bool(Pop()))); break;
+    case Op::ToInteger: {
+      double d = PopNum();
+      // Wraps into int32 range like the bit operators.
+      Push(Value::Num(std::isfinite(d) ? avm1::ToInt32(d) : (std::isnan(d) ? 0 : d)));
+      break;
+    }
+    case Op::RandomNumber: {
+      double max = PopNum();
+      s_.rng_ ^= s_.rng_ << 13;
+      s_.rng_ ^= s_.rng_ >> 17;
+      s_.rng_ ^= s_.rng_ << 5;
+      int m = std::isfinite(max) && max >= 1 ? static_cast<int>(std::min(max, 2147483647.0)) : 0;
+      Push(Value::Num(m > 0 ? s_.rng_ % static_cast<std::uint32_t>(m) : 0));
+      break;
+    }
+    case Op::GetTime: {
+      double rate = s_.movie_->header.frameRate > 0 ? s_.movie_->header.frameRate : 12;
+      Push(Value::Num(std::floor(static_cast<double>(s_.ticks_) * 1000.0 / rate)));
+      break;
+    }
+    case Op::Add2: {
+      Value b = Primitive(Pop()), a = Primitive(Pop());
+      if (a.kind == Kind::String || b.kind == Kind::String) {
+        std::string sa = Str(a), sb = Str(b);
+        if (sa.size() + sb.size() > limits::kMaxStringLength) s_.Halt(Limit::StringLength);
+        Push(MakeStr(Concat(sa, sb)));
+      } else {
+        Push(Value::Num(Num(a) + Num(b)));
+      }
+      break;
+    }
+    case Op::Less2: case Op::Greater: {
+      Value b = Primitive(Pop()), a = Primitive(Pop());
+      if (op == Op::Greater) std::swap(a, b);
+      if (a.kind == Kind::String && b.kind == Kind::String) {
+        Push(Value::Bool(a.str() < b.str()));
+      } else {
+        double x = Num(a), y = Num(b);
+        if (std::isnan(x) || std::isnan(y)) Push(Value::Undef());
+        else Push(Value::Bool(x < y));
+      }
+      break;
+    }
+    case Op::Equals2: { Value b = Pop(), a = Pop(); Push(Value::Bool(Equals2(a, b))); break; }
+    case Op::StrictEquals: {
+      Value b = Pop(), a = Pop();
+      Push(Value::Bool(a.kind == b.kind && Equals2(a, b)));
+      break;
+    }
+    case Op::ToNumber: Push(Value::Num(PopNum())); break;
+    case Op::Increment: Push(Value::Num(PopNum() + 1)); break;
+    case Op::Decrement: Push(Value::Num(PopNum() - 1)); break;
+    case Op::BitAnd: case Op::BitOr: case Op::BitXor: case Op::BitLShift: case Op::BitRShift: case Op::BitURShift: {
+      std::int32_t b = avm1::ToInt32(PopNum()), a = avm1::ToInt32(PopNum());
+      std::uint32_t ua = static_cast<std::uint32_t>(a);
+      double res = 0;
+      switch (op) {
+        case Op::BitAnd: res = a & b; break;
+        case Op::BitOr: res = a | b; break;
+        case Op::BitXor: res = a ^ b; break;
+        case Op::BitLShift: res = static_cast<std::int32_t>(ua << (b & 31)); break;
+        case Op::BitRShift: res = a >> (b & 31); break;
+        default: res = static_cast<std::int32_t>(ua >> (b & 31)); break;  // the player keeps it signed
+      }
+      Push(Value::Num(res));
+      break;
+    }
+    default: break;
+  }
+}
+
+void Interpreter::StringOp(Op op) {
+  switch (op) {
+    case Op::StringEquals: { std::string b = PopStr(), a = PopStr(); Push(Boolean(a == b)); break; }
+    case Op::StringLess: { std::string b = PopStr(), a = PopStr(); Push(Boolean(a < b)); break; }
+    case Op::StringGreater: { std::string b = PopStr(), a = PopStr(); Push(Boolean(a > b)); break; }
+    case Op::StringLength: case Op::MbStringLength: Push(Value::Num(static_cast<double>(PopStr().size()))); break;
+    case Op::StringExtract: case Op::MbStringExtract: {
+      double count = PopNum(), index = PopNum();
+      std::string s = PopStr();
+      long long i = std::isfinite(index) ? static_cast<long long>(std::clamp(index, -1e15, 1e15)) - 1 : 0;
+      if (i < 0) i = 0;
+      if (static_cast<std::size_t>(i) >= s.size()) { Push(MakeStr("")); break; }
+      long long n = std::isfinite(count) ? static_cast<long long>(std::clamp(count, -1e15, 1e15)) : 0;
+      std::size_t len = n < 0 ? std::string::npos : static_cast<std::size_t>(n);
+      Push(MakeStr(s.substr(static_cast<std::size_t>(i), len)));
+      break;
+    }
+    case Op::StringAdd: {
+      std::string b = PopStr(), a = PopStr();
+      if (a.size() + b.size() > limits::kMaxStringLength) s_.Halt(Limit::StringLength);
+      Push(MakeStr(Concat(a, b)));
+      break;
+    }
+    case Op::CharToAscii: case Op::MbCharToAscii: {
+      std::string s = PopStr();
+      Push(Value::Num(s.empty() ? 0 : static_cast<unsigned char>(s[0])));
+      break;
+    }
+    case Op::AsciiToChar: case Op::MbAsciiToChar: {
+      int c = avm1::ToInt32(PopNum()) & 0xFF;
+      Push(MakeStr(c ? std::string(1, static_cast<char>(c)) : std::string()));
+      break;
+    }
+    case Op::ToString: Push(MakeStr(PopStr())); break;
+    default: break;
+  }
+}
+
+void Interpreter::StackOp(Op op, Reader& r) {
+  switch (op) {
+    case Op::Pop: Pop(); break;
+    case Op::Trace: Trace(Pop()); break;
+    case Op::PushDuplicate: { Value v = stack_.size() > base_ ? stack_.back() : Value::Undef(); Push(v); break; }
+    case Op::StackSwap: {
+      Value b = Pop(), a = Pop();
+      Push(b);
+      Push(a);
+      break;
+    }
+    case Op::StoreRegister: {
+      Value* reg = Register(r.U8());
+      if (reg) *reg = stack_.size() > base_ ? stack_.back() : Value::Undef();
+      break;
+    }
+    case Op::ConstantPool: {
+      unsigned n = r.U16();
+      auto pool = std::make_shared<std::vector<Value>>();
+      ChargeElements(n);
+      for (unsigned i = 0; i < n && !r.AtEnd(); ++i) pool->push_back(MakeStr(r.String()));
+      pool_ = std::move(pool);
+      break;
+    }
+    case Op::Push:
+      while (!r.AtEnd()) PushItem(avm1::DecodePushItem(r));
+      break;
+    default: break;
+  }
+}
+
+void Interpreter::VariableOp(Op op) {
+  switch (op) {
+    case Op::Delete2: Push(Value::Bool(DeleteVariable(PopStr()))); break;
+    case Op::GetVariable: Push(GetVariable(PopStr())); break;
+    case Op::SetVariable: { Value v = Pop(); SetVariable(PopStr(), v); break; }
+    case Op::DefineLocal: {  // DefineLocal: a function local, or a timeline variable outside functions
+      Value v = Pop();
+      std::string name = PopStr();
+      if (activation_) activation_->Set(Key(name), name, v);
+      else SetClipMember(Scope(), name, v);
+      break;
+    }
+    case Op::DefineLocal2: {
+      std::string name = PopStr();
+      if (activation_) {
+        if (!activation_->Find(Key(name))) activation_->Set(Key(name), name, Value::Undef());
+      } else if (Clip* c = Scope(); c && !c->vars.count(Key(name))) {
+        SetClipMember(c, name, Value::Undef());
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void Interpreter::ObjectOp(Op op) {
+  switch (op) {
+    case Op::Delete: {  // delete obj.name
       std::string name = PopStr();
       Value obj = Pop();
       bool ok = false;
@@ -1058,8 +1376,7 @@ void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
       Push(Value::Bool(ok));
       break;
     }
-    case 0x3B: Push(Value::Bool(DeleteVariable(PopStr()))); break;
-    case 0x3D: {
+    case Op::CallFunction: {
       std::string name = PopStr();
       std::vector<Value> args = PopArgs();
       Value f = GetVariable(name);
@@ -1074,15 +1391,14 @@ void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
       HaltIfRemoved();
       break;
     }
-    case 0x3E: result_ = Pop(); returned_ = true; break;
-    case 0x40: {
+    case Op::NewObject: {
       std::string name = PopStr();
       std::vector<Value> args = PopArgs();
       Push(Construct(GetVariable(name), std::move(args)));
       HaltIfRemoved();
       break;
     }
-    case 0x53: {
+    case Op::NewMethod: {
       Value nameV = Pop();
       Value obj = Pop();
       std::vector<Value> args = PopArgs();
@@ -1091,8 +1407,8 @@ void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
       if (obj.kind != Kind::Undefined && obj.kind != Kind::Null) HaltIfRemoved();
       break;
     }
-    case 0x42: Push(Value::Obj(NewArray(PopArgs()))); break;
-    case 0x43: {
+    case Op::InitArray: Push(Value::Obj(NewArray(PopArgs()))); break;
+    case Op::InitObject: {
       double n = PopNum();
       std::size_t count = std::isfinite(n) && n > 0 ? static_cast<std::size_t>(std::min(n, 1e6)) : 0;
       Object* o = NewObject(s_.protos_.object);
@@ -1104,29 +1420,29 @@ void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
       Push(Value::Obj(o));
       break;
     }
-    case 0x44: Push(TypeOf(Pop())); break;
-    case 0x46: case 0x55: {
-      Value v = op == 0x46 ? GetVariable(PopStr()) : Pop();
+    case Op::TypeOf: Push(TypeOf(Pop())); break;
+    case Op::Enumerate: case Op::Enumerate2: {
+      Value v = op == Op::Enumerate ? GetVariable(PopStr()) : Pop();
       std::vector<std::string> names = EnumerateNames(v);
       Spend(names.size());
       Push(Value::Nul());
       for (std::string& n : names) Push(MakeStr(std::move(n)));
       break;
     }
-    case 0x4E: {
+    case Op::GetMember: {
       Value nameV = Pop();
       Value obj = Pop();
       Push(GetMember(obj, Str(nameV)));
       break;
     }
-    case 0x4F: {
+    case Op::SetMember: {
       Value v = Pop();
       std::string name = PopStr();
       Value obj = Pop();
       SetMember(obj, name, v);
       break;
     }
-    case 0x52: {
+    case Op::CallMethod: {
       Value nameV = Pop();
       Value obj = Pop();
       std::vector<Value> args = PopArgs();
@@ -1135,24 +1451,24 @@ void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
       if (obj.kind != Kind::Undefined && obj.kind != Kind::Null) HaltIfRemoved();
       break;
     }
-    case 0x54: {
+    case Op::InstanceOf: {
       Value ctor = Pop();
       Value v = Pop();
       Push(Value::Bool(ctor.kind == Kind::Object && InstanceOf(v, ctor.obj)));
       break;
     }
-    case 0x2B: {  // cast
+    case Op::CastOp: {  // cast
       Value v = Pop();
       Value ctor = Pop();
       Push(ctor.kind == Kind::Object && InstanceOf(v, ctor.obj) ? v : Value::Nul());
       break;
     }
-    case 0x2C: {  // implements: recorded as nothing, interfaces are not checked
+    case Op::ImplementsOp: {  // implements: recorded as nothing, interfaces are not checked
       Pop();
       PopArgs();
       break;
     }
-    case 0x69: {  // extends
+    case Op::Extends: {  // extends
       Value super = Pop();
       Value sub = Pop();
       if (super.kind != Kind::Object || sub.kind != Kind::Object) break;
@@ -1163,10 +1479,17 @@ void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
       SetMember(sub, "prototype", Value::Obj(proto));
       break;
     }
-    case 0x2A: throw ScriptThrow{Pop()};
-    case 0x8E: case 0x9B: DefineFunction(op, r); break;
-    case 0x8F: DoTry(r); break;
-    case 0x94: {
+    default: break;
+  }
+}
+
+void Interpreter::ControlOp(Op op, Reader& r) {
+  switch (op) {
+    case Op::Return: result_ = Pop(); returned_ = true; break;
+    case Op::Throw: throw ScriptThrow{Pop()};
+    case Op::DefineFunction2: case Op::DefineFunction: DefineFunction(op, r); break;
+    case Op::Try: DoTry(r); break;
+    case Op::With: {
       std::size_t size = r.U16();
       Value target = Pop();
       if (target.kind != Kind::Object && target.kind != Kind::Clip) break;  // runs unscoped
@@ -1179,315 +1502,15 @@ void Interpreter::StepObjects(std::uint8_t op, Reader& r) {
       scope_ = w;
       break;
     }
+    case Op::Jump: JumpBy(r.S16()); break;
+    case Op::If: {
+      std::int16_t offset = r.S16();
+      if (Bool(Pop())) JumpBy(offset);
+      break;
+    }
     default: break;
   }
 }
 
-void Interpreter::Step(std::uint8_t op, Reader& r) {
-  auto jump = [&](std::int16_t offset) {
-    std::ptrdiff_t to = static_cast<std::ptrdiff_t>(pc_) + offset;
-    if (to < 0 || static_cast<std::size_t>(to) > size_) throw Error("jump out of range");
-    pc_ = static_cast<std::size_t>(to);
-  };
-  switch (op) {
-    case 0x04: if (Clip* c = Target()) s_.Goto(*c, c->currentFrame + 1, false); break;
-    case 0x05: if (Clip* c = Target()) s_.Goto(*c, c->currentFrame - 1, false); break;
-    case 0x06: if (Clip* c = Target()) s_.SetPlaying(*c, true); break;
-    case 0x07: if (Clip* c = Target()) s_.SetPlaying(*c, false); break;
-    case 0x08:  // toggle quality
-    case 0x09:  // stop sounds
-    case 0x28:  // end drag
-      break;
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x3F: {
-      double b = PopNum(), a = PopNum();
-      double res = 0;
-      switch (op) {
-        case 0x0A: res = a + b; break;
-        case 0x0B: res = a - b; break;
-        case 0x0C: res = a * b; break;
-        case 0x0D:
-          if (b == 0 && version_ < 5) { Push(MakeStr("#ERROR#")); return; }
-          res = a / b;
-          break;
-        default: res = std::fmod(a, b); break;
-      }
-      Push(Value::Num(res));
-      break;
-    }
-    case 0x0E: { double b = PopNum(), a = PopNum(); Push(Boolean(a == b)); break; }
-    case 0x0F: { double b = PopNum(), a = PopNum(); Push(Boolean(a < b)); break; }
-    case 0x10: {
-      Value b = Pop(), a = Pop();
-      Push(Boolean(Bool(a) && Bool(b)));
-      break;
-    }
-    case 0x11: {
-      Value b = Pop(), a = Pop();
-      Push(Boolean(Bool(a) || Bool(b)));
-      break;
-    }
-    case 0x12: Push(Boolean(!Bool(Pop()))); break;
-    case 0x13: { std::string b = PopStr(), a = PopStr(); Push(Boolean(a == b)); break; }
-    case 0x29: { std::string b = PopStr(), a = PopStr(); Push(Boolean(a < b)); break; }
-    case 0x68: { std::string b = PopStr(), a = PopStr(); Push(Boolean(a > b)); break; }
-    case 0x14: case 0x31: Push(Value::Num(static_cast<double>(PopStr().size()))); break;
-    case 0x15: case 0x35: {
-      double count = PopNum(), index = PopNum();
-      std::string s = PopStr();
-      long long i = std::isfinite(index) ? static_cast<long long>(std::clamp(index, -1e15, 1e15)) - 1 : 0;
-      if (i < 0) i = 0;
-      if (static_cast<std::size_t>(i) >= s.size()) { Push(MakeStr("")); break; }
-      long long n = std::isfinite(count) ? static_cast<long long>(std::clamp(count, -1e15, 1e15)) : 0;
-      std::size_t len = n < 0 ? std::string::npos : static_cast<std::size_t>(n);
-      Push(MakeStr(s.substr(static_cast<std::size_t>(i), len)));
-      break;
-    }
-    case 0x17: Pop(); break;
-    case 0x18: {
-      double d = PopNum();
-      // Wraps into int32 range like the bit operators.
-      Push(Value::Num(std::isfinite(d) ? avm1::ToInt32(d) : (std::isnan(d) ? 0 : d)));
-      break;
-    }
-    case 0x1C: Push(GetVariable(PopStr())); break;
-    case 0x1D: { Value v = Pop(); SetVariable(PopStr(), v); break; }
-    case 0x20: {  // SetTarget2
-      Value t = Pop();
-      std::string path = t.kind == Kind::Clip ? t.str() : Str(t);
-      if (path.empty()) { target_ = original_; break; }
-      Clip* c = t.kind == Kind::Clip ? ClipOf(t) : s_.ResolveTarget(Original(), path);
-      target_ = c ? c->serial : 0;
-      break;
-    }
-    case 0x21: {
-      std::string b = PopStr(), a = PopStr();
-      if (a.size() + b.size() > limits::kMaxStringLength) s_.Halt(Limit::StringLength);
-      Push(MakeStr(Concat(a, b)));
-      break;
-    }
-    case 0x22: {
-      double idx = PopNum();
-      Value t = Pop();
-      Clip* c = Str(t).empty() ? Target() : ClipOf(t);
-      Push(std::isfinite(idx) ? GetProperty(c, ClampInt(idx)) : Value::Undef());
-      break;
-    }
-    case 0x23: {
-      Value v = Pop();
-      double idx = PopNum();
-      Value t = Pop();
-      Clip* c = Str(t).empty() ? Target() : ClipOf(t);
-      if (std::isfinite(idx)) SetProperty(c, ClampInt(idx), v);
-      break;
-    }
-    case 0x24: {  // CloneSprite: the depth comes with the timeline offset added
-      double depth = PopNum();
-      std::string name = PopStr();
-      Value src = Pop();
-      Clip* c = src.kind == Kind::Clip ? ClipOf(src) : s_.ResolveTarget(Scope(), Str(src));
-      DuplicateClip(c, name, depth - Stage::kDepthOffset, Value::Undef());
-      break;
-    }
-    case 0x25: {  // RemoveSprite
-      Value t = Pop();
-      Clip* c = t.kind == Kind::Clip ? ClipOf(t) : s_.ResolveTarget(Scope(), Str(t));
-      if (c) s_.RemoveClip(*c);
-      break;
-    }
-    case 0x26: Trace(Pop()); break;
-    case 0x27: {  // startDrag: consume its operands
-      Pop();
-      Pop();
-      if (Bool(Pop())) for (int i = 0; i < 4; ++i) Pop();
-      break;
-    }
-    case 0x30: {
-      double max = PopNum();
-      s_.rng_ ^= s_.rng_ << 13;
-      s_.rng_ ^= s_.rng_ >> 17;
-      s_.rng_ ^= s_.rng_ << 5;
-      int m = std::isfinite(max) && max >= 1 ? static_cast<int>(std::min(max, 2147483647.0)) : 0;
-      Push(Value::Num(m > 0 ? s_.rng_ % static_cast<std::uint32_t>(m) : 0));
-      break;
-    }
-    case 0x32: case 0x36: {
-      std::string s = PopStr();
-      Push(Value::Num(s.empty() ? 0 : static_cast<unsigned char>(s[0])));
-      break;
-    }
-    case 0x33: case 0x37: {
-      int c = avm1::ToInt32(PopNum()) & 0xFF;
-      Push(MakeStr(c ? std::string(1, static_cast<char>(c)) : std::string()));
-      break;
-    }
-    case 0x34: {
-      double rate = s_.movie_->header.frameRate > 0 ? s_.movie_->header.frameRate : 12;
-      Push(Value::Num(std::floor(static_cast<double>(s_.ticks_) * 1000.0 / rate)));
-      break;
-    }
-    case 0x3C: {  // DefineLocal: a function local, or a timeline variable outside functions
-      Value v = Pop();
-      std::string name = PopStr();
-      if (activation_) activation_->Set(Key(name), name, v);
-      else SetClipMember(Scope(), name, v);
-      break;
-    }
-    case 0x41: {
-      std::string name = PopStr();
-      if (activation_) {
-        if (!activation_->Find(Key(name))) activation_->Set(Key(name), name, Value::Undef());
-      } else if (Clip* c = Scope(); c && !c->vars.count(Key(name))) {
-        SetClipMember(c, name, Value::Undef());
-      }
-      break;
-    }
-    case 0x45: {
-      Value v = Pop();
-      Clip* c = v.kind == Kind::Clip ? ClipOf(v) : nullptr;
-      Push(c ? MakeStr(s_.TargetPath(*c)) : Value::Undef());
-      break;
-    }
-    case 0x47: {
-      Value b = Primitive(Pop()), a = Primitive(Pop());
-      if (a.kind == Kind::String || b.kind == Kind::String) {
-        std::string sa = Str(a), sb = Str(b);
-        if (sa.size() + sb.size() > limits::kMaxStringLength) s_.Halt(Limit::StringLength);
-        Push(MakeStr(Concat(sa, sb)));
-      } else {
-        Push(Value::Num(Num(a) + Num(b)));
-      }
-      break;
-    }
-    case 0x48: case 0x67: {
-      Value b = Primitive(Pop()), a = Primitive(Pop());
-      if (op == 0x67) std::swap(a, b);
-      if (a.kind == Kind::String && b.kind == Kind::String) {
-        Push(Value::Bool(a.str() < b.str()));
-      } else {
-        double x = Num(a), y = Num(b);
-        if (std::isnan(x) || std::isnan(y)) Push(Value::Undef());
-        else Push(Value::Bool(x < y));
-      }
-      break;
-    }
-    case 0x49: { Value b = Pop(), a = Pop(); Push(Value::Bool(Equals2(a, b))); break; }
-    case 0x66: {
-      Value b = Pop(), a = Pop();
-      Push(Value::Bool(a.kind == b.kind && Equals2(a, b)));
-      break;
-    }
-    case 0x4A: Push(Value::Num(PopNum())); break;
-    case 0x4B: Push(MakeStr(PopStr())); break;
-    case 0x4C: { Value v = stack_.size() > base_ ? stack_.back() : Value::Undef(); Push(v); break; }
-    case 0x4D: {
-      Value b = Pop(), a = Pop();
-      Push(b);
-      Push(a);
-      break;
-    }
-    case 0x50: Push(Value::Num(PopNum() + 1)); break;
-    case 0x51: Push(Value::Num(PopNum() - 1)); break;
-    case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: {
-      std::int32_t b = avm1::ToInt32(PopNum()), a = avm1::ToInt32(PopNum());
-      std::uint32_t ua = static_cast<std::uint32_t>(a);
-      double res = 0;
-      switch (op) {
-        case 0x60: res = a & b; break;
-        case 0x61: res = a | b; break;
-        case 0x62: res = a ^ b; break;
-        case 0x63: res = static_cast<std::int32_t>(ua << (b & 31)); break;
-        case 0x64: res = a >> (b & 31); break;
-        default: res = static_cast<std::int32_t>(ua >> (b & 31)); break;  // the player keeps it signed
-      }
-      Push(Value::Num(res));
-      break;
-    }
-    case 0x81: if (Clip* c = Target()) s_.Goto(*c, r.U16() + 1, false); break;
-    case 0x83: {
-      std::string url = r.String();
-      std::string target = r.String();
-      GetUrl(url, target);
-      break;
-    }
-    case 0x87: {
-      Value* reg = Register(r.U8());
-      if (reg) *reg = stack_.size() > base_ ? stack_.back() : Value::Undef();
-      break;
-    }
-    case 0x88: {
-      unsigned n = r.U16();
-      auto pool = std::make_shared<std::vector<Value>>();
-      ChargeElements(n);
-      for (unsigned i = 0; i < n && !r.AtEnd(); ++i) pool->push_back(MakeStr(r.String()));
-      pool_ = std::move(pool);
-      break;
-    }
-    case 0x8A: r.U16(); r.U8(); break;  // everything is loaded: never skip
-    case 0x8D: r.U8(); Pop(); break;
-    case 0x8B: {
-      std::string path = r.String();
-      if (path.empty()) { target_ = original_; break; }
-      Clip* c = s_.ResolveTarget(Original(), path);
-      target_ = c ? c->serial : 0;
-      break;
-    }
-    case 0x8C: {
-      std::string label = r.String();
-      if (Clip* c = Target())
-        if (auto idx = c->timeline.FindLabel(label)) s_.Goto(*c, *idx + 1, false);
-      break;
-    }
-    case 0x96: {
-      while (!r.AtEnd()) {
-        std::uint8_t type = r.U8();
-        switch (type) {
-          case 0: Push(MakeStr(r.String())); break;
-          case 1: Push(Value::Num(r.F32())); break;
-          case 2: Push(Value::Nul()); break;
-          case 3: Push(Value::Undef()); break;
-          case 4: {
-            Value* reg = Register(r.U8());
-            Push(reg ? *reg : Value::Undef());
-            break;
-          }
-          case 5: Push(Value::Bool(r.U8() != 0)); break;
-          case 6: Push(Value::Num(r.F64())); break;
-          case 7: Push(Value::Num(static_cast<std::int32_t>(r.U32()))); break;
-          case 8:
-          case 9: {
-            unsigned i = type == 8 ? r.U8() : r.U16();
-            Push(pool_ && i < pool_->size() ? (*pool_)[i] : Value::Undef());
-            break;
-          }
-          default: throw Error("unknown push type");
-        }
-      }
-      break;
-    }
-    case 0x99: jump(r.S16()); break;
-    case 0x9A: {
-      std::uint8_t flags = r.U8();
-      std::string target = PopStr();
-      std::string url = PopStr();
-      if (!(flags & 3)) GetUrl(url, target);  // loadMovie/loadVariables are not navigation
-      break;
-    }
-    case 0x9D: {
-      std::int16_t offset = r.S16();
-      if (Bool(Pop())) jump(offset);
-      break;
-    }
-    case 0x9E: CallFrame(Pop()); break;
-    case 0x9F: {
-      std::uint8_t flags = r.U8();
-      int bias = (flags & 2) ? r.U16() : 0;
-      GotoValue(Target(), Pop(), flags & 1, bias);
-      break;
-    }
-    default:
-      StepObjects(op, r);
-      break;
-  }
-}
 
 }  // namespace swf

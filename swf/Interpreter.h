@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "swf/Error.h"
+#include "swf/avm1/Decode.h"
 #include "swf/Object.h"
 #include "swf/Stage.h"
 
@@ -112,9 +113,18 @@ class Interpreter {
 
   // Runs code [pc_, end) until it leaves the range or returns.
   void Exec(std::size_t end);
-  void Step(std::uint8_t op, Reader& r);
-  void StepObjects(std::uint8_t op, Reader& r);
-  void DefineFunction(std::uint8_t op, Reader& r);
+  // One action: dispatched by family to a handler.
+  void Step(const avm1::Action& a);
+  void TimelineOp(avm1::Op op, Reader& r);
+  void ArithmeticOp(avm1::Op op);
+  void StringOp(avm1::Op op);
+  void StackOp(avm1::Op op, Reader& r);
+  void VariableOp(avm1::Op op);
+  void ObjectOp(avm1::Op op);
+  void ControlOp(avm1::Op op, Reader& r);
+  void PushItem(const avm1::PushItem& p);
+  void JumpBy(std::int16_t offset);
+  void DefineFunction(avm1::Op op, Reader& r);
   void DoTry(Reader& r);
   Value CallScript(Object* f, const Value& thisv, std::vector<Value>& args, Object* superProto);
 
