@@ -32,7 +32,7 @@ void Method(Interpreter& in, Object* o, const std::string& name, avm1::NativeFn 
 Value ObjectCtor(Interpreter& in, const Value& self, Args& a) {
   if (!a.empty() && a[0].kind == Kind::Object) return a[0];
   if (in.Constructing()) return self;
-  return Value::Obj(in.NewObject(in.GetStage().protos_.object));
+  return Value::Obj(in.NewObject(in.GetStage().Script().protos.object));
 }
 Value ObjectToString(Interpreter& in, const Value& self, Args&) {
   if (self.kind == Kind::Object && self.obj->IsFunction()) return in.MakeStr("[type Function]");
@@ -129,7 +129,7 @@ std::string Join(Interpreter& in, Object* arr, const std::string& sep) {
     if (i) out += sep;
     const Value& v = arr->elems[i];
     if (v.kind != Kind::Undefined || in.Version() >= 7) out += v.kind == Kind::Undefined ? "undefined" : in.Str(v);
-    if (out.size() > limits::kMaxStringLength) in.GetStage().Halt(Limit::StringLength);
+    if (out.size() > limits::kMaxStringLength) in.GetStage().Script().Halt(Limit::StringLength);
   }
   return out;
 }
@@ -397,7 +397,7 @@ Value StringConcat(Interpreter& in, const Value& self, Args& a) {
   std::string s = Text(in, self);
   for (const Value& v : a) {
     s += in.Str(v);
-    if (s.size() > limits::kMaxStringLength) in.GetStage().Halt(Limit::StringLength);
+    if (s.size() > limits::kMaxStringLength) in.GetStage().Script().Halt(Limit::StringLength);
   }
   return in.MakeStr(s);
 }
@@ -548,7 +548,7 @@ Value Unescape(Interpreter& in, const Value&, Args& a) {
 }
 Value SetIntervalFn(Interpreter& in, const Value&, Args& a) {
   Stage& s = in.GetStage();
-  Stage::Interval iv;
+  avm1::Interval iv;
   std::size_t next = 0;
   if (a.size() >= 2 && a[0].kind == Kind::Object && a[0].obj->IsFunction()) {
     iv.target = a[0];
@@ -563,24 +563,24 @@ Value SetIntervalFn(Interpreter& in, const Value&, Args& a) {
   double ms = in.Num(a[next]);
   iv.periodMs = std::isfinite(ms) && ms > 0 ? ms : 0;
   iv.args.assign(a.begin() + static_cast<std::ptrdiff_t>(next + 1), a.end());
-  if (s.intervals_.size() >= limits::kMaxIntervals) {
+  if (s.Script().intervals.size() >= limits::kMaxIntervals) {
     s.ReportLimit(Limit::Intervals);
     return Value::Undef();
   }
   in.ChargeElements(iv.args.size());
-  iv.id = s.nextInterval_++;
-  iv.dueMs = s.clockMs_ + iv.periodMs;
-  s.intervals_.push_back(std::move(iv));
-  return Value::Num(s.intervals_.back().id);
+  iv.id = s.Script().nextInterval++;
+  iv.dueMs = s.Script().clockMs + iv.periodMs;
+  s.Script().intervals.push_back(std::move(iv));
+  return Value::Num(s.Script().intervals.back().id);
 }
 Value ClearIntervalFn(Interpreter& in, const Value&, Args& a) {
   Stage& s = in.GetStage();
   double id = in.Num(Arg(a, 0));
-  std::erase_if(s.intervals_, [&](const Stage::Interval& i) { return i.id == id; });
+  std::erase_if(s.Script().intervals, [&](const avm1::Interval& i) { return i.id == id; });
   return Value::Undef();
 }
 Value GetTimerFn(Interpreter& in, const Value&, Args&) {
-  return Value::Num(std::floor(in.GetStage().clockMs_));
+  return Value::Num(std::floor(in.GetStage().Script().clockMs));
 }
 
 // ---- Math ----
@@ -614,7 +614,7 @@ Value MinMax(Interpreter& in, Args& a, bool max) {
 Value MathMin(Interpreter& in, const Value&, Args& a) { return MinMax(in, a, false); }
 Value MathMax(Interpreter& in, const Value&, Args& a) { return MinMax(in, a, true); }
 Value MathRandom(Interpreter& in, const Value&, Args&) {
-  std::uint32_t& r = in.GetStage().rng_;
+  std::uint32_t& r = in.GetStage().Script().rng;
   r ^= r << 13;
   r ^= r >> 17;
   r ^= r << 5;
@@ -724,11 +724,11 @@ Value ClipSwapDepths(Interpreter& in, const Value& self, Args& a) {
 
 void InstallBuiltins(Interpreter& in) {
   Stage& s = in.GetStage();
-  auto& p = s.protos_;
+  auto& p = s.Script().protos;
   p.object = in.NewObject(nullptr);
   p.function = in.NewObject(p.object);
-  s.global_ = in.NewObject(p.object);
-  Object* g = s.global_;
+  s.Script().global = in.NewObject(p.object);
+  Object* g = s.Script().global;
   auto klass = [&](const char* name, avm1::NativeFn ctor, Object* proto) {
     Object* f = in.NewFunction(ctor, proto);
     Define(in, g, name, Value::Obj(f));

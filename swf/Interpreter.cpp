@@ -70,12 +70,12 @@ using limits::kMaxProtoChain;
 // frames) across interpreters: each takes machine stack.
 struct CallGuard {
   explicit CallGuard(Stage& s) : stage(s) {
-    if (++stage.ScriptDepth() > limits::kMaxScriptDepth) {
-      --stage.ScriptDepth();
-      stage.Halt(Limit::ScriptDepth);
+    if (++stage.Script().depth > limits::kMaxScriptDepth) {
+      --stage.Script().depth;
+      stage.Script().Halt(Limit::ScriptDepth);
     }
   }
-  ~CallGuard() { --stage.ScriptDepth(); }
+  ~CallGuard() { --stage.Script().depth; }
   Stage& stage;
   CallGuard(const CallGuard&) = delete;
   CallGuard& operator=(const CallGuard&) = delete;
@@ -85,56 +85,8 @@ struct CallGuard {
 
 Interpreter::Interpreter(Stage& s, std::uint64_t clip, int callDepth)
     : s_(s), original_(clip), target_(clip), version_(s.movie_->header.version),
-      callDepth_(callDepth), stack_(s.stack_) {
-  if (!s_.global_) InstallBuiltins(*this);
-}
-
-void Stage::RunQueue() {
-  if (inQueue_) return;
-  inQueue_ = true;
-  struct Leave {
-    bool& flag;
-    ~Leave() { flag = false; }
-  } leave{inQueue_};
-  while (!queue_.empty()) {
-    QueuedAction a = queue_.front();
-    queue_.pop_front();
-    if (budgetExceeded_) continue;
-    if (!FindClip(a.clip)) continue;
-    if (a.code) Interpreter(*this, a.clip).Run(*a.code);
-    else Interpreter(*this, a.clip).RunHandler(a.event);
-  }
-}
-
-void Stage::RunIntervals() {
-  if (intervals_.empty() || !root_) return;
-  std::vector<int> due;
-  for (const Interval& i : intervals_)
-    if (i.dueMs <= clockMs_) due.push_back(i.id);
-  inQueue_ = true;
-  struct Leave {
-    bool& flag;
-    ~Leave() { flag = false; }
-  } leave{inQueue_};
-  for (int id : due) {
-    auto it = std::find_if(intervals_.begin(), intervals_.end(), [&](const Interval& i) { return i.id == id; });
-    if (it == intervals_.end() || budgetExceeded_) continue;
-    // One call per tick at most: a short period cannot flood the frame.
-    it->dueMs = std::max(it->dueMs + it->periodMs, clockMs_);
-    Interval copy = *it;
-    Interpreter in(*this, root_->serial);
-    try {
-      if (copy.method.empty()) in.Call(copy.target, Value::Undef(), copy.args);
-      else in.CallMethod(copy.target, copy.method, copy.args);
-    } catch (const ScriptHalt&) {
-    } catch (const ScriptThrow&) {
-    } catch (const Error&) {
-    } catch (const std::bad_alloc&) {
-      ReportLimit(Limit::Memory);
-    } catch (const std::length_error&) {
-      ReportLimit(Limit::Memory);
-    }
-  }
+      callDepth_(callDepth), stack_(s.Script().stack) {
+  if (!s_.Script().global) InstallBuiltins(*this);
 }
 
 void Interpreter::Run(const std::vector<std::uint8_t>& code) {
@@ -198,7 +150,7 @@ std::vector<Value> Interpreter::PopArgs() {
 
 Value* Interpreter::Register(unsigned n) {
   if (inFunction_) return n < localRegs_.size() ? &localRegs_[n] : nullptr;
-  return n < 4 ? &s_.registers_[n] : nullptr;
+  return n < 4 ? &s_.Script().registers[n] : nullptr;
 }
 
 // ---- conversions that may call script ----
@@ -208,7 +160,7 @@ std::string Interpreter::Str(const Value& v) {
   if (v.obj->cls == Class::Function && !v.obj->Find(Key("toString"))) {
     // Functions print as their type unless the script gave them a toString.
     Value m = GetMember(v, "toString");
-    if (m.obj && m.obj->native && m.obj == GetMember(Value::Obj(s_.protos_.object), "toString").obj)
+    if (m.obj && m.obj->native && m.obj == GetMember(Value::Obj(s_.Script().protos.object), "toString").obj)
       return "[type Function]";
   }
   Value r = CallMethod(v, "toString", {});
@@ -244,14 +196,14 @@ void Interpreter::Trace(const Value& v) {
 
 Object* Interpreter::NewArray(std::vector<Value> elems) {
   ChargeElements(elems.size());
-  Object* a = NewObject(s_.protos_.array);
+  Object* a = NewObject(s_.Script().protos.array);
   a->cls = Class::Array;
   a->elems = std::move(elems);
   return a;
 }
 
 Object* Interpreter::NewFunction(avm1::NativeFn f, Object* prototype) {
-  Object* o = NewObject(s_.protos_.function);
+  Object* o = NewObject(s_.Script().protos.function);
   o->cls = Class::Function;
   o->native = f;
   if (prototype) {
@@ -264,10 +216,10 @@ Object* Interpreter::NewFunction(avm1::NativeFn f, Object* prototype) {
 Object* Interpreter::ProtoOf(const Value& v) {
   switch (v.kind) {
     case Kind::Object: return v.obj->proto;
-    case Kind::String: return s_.protos_.string;
-    case Kind::Number: return s_.protos_.number;
-    case Kind::Bool: return s_.protos_.boolean;
-    case Kind::Clip: return s_.protos_.movieClip;
+    case Kind::String: return s_.Script().protos.string;
+    case Kind::Number: return s_.Script().protos.number;
+    case Kind::Bool: return s_.Script().protos.boolean;
+    case Kind::Clip: return s_.Script().protos.movieClip;
     default: return nullptr;
   }
 }
@@ -349,7 +301,7 @@ void Interpreter::SetMember(const Value& obj, const std::string& name, const Val
     return;
   }
   if (o->props.size() >= limits::kMaxScriptObjects) throw Error("too many properties");
-  s_.ChargeHeap(Stage::kEntryCost + 2 * name.size());
+  s_.Script().ChargeHeap(avm1::Runtime::kEntryCost + 2 * name.size());
   o->Set(key, name, v);
 }
 
@@ -410,7 +362,7 @@ Value Interpreter::CallMethod(const Value& obj, const std::string& name, std::ve
 Value Interpreter::Construct(const Value& ctor, std::vector<Value> args) {
   if (ctor.kind != Kind::Object || !ctor.obj->IsFunction()) return Value::Undef();
   Value protoV = GetMember(ctor, "prototype");
-  Object* o = NewObject(protoV.kind == Kind::Object ? protoV.obj : s_.protos_.object);
+  Object* o = NewObject(protoV.kind == Kind::Object ? protoV.obj : s_.Script().protos.object);
   o->Set(Key("__constructor__"), "__constructor__", ctor, avm1::kDontEnum);
   if (version_ < 7) o->Set(Key("constructor"), "constructor", ctor, avm1::kDontEnum);
   CallGuard guard(s_);
@@ -480,7 +432,7 @@ Value Interpreter::CallScript(Object* f, const Value& thisv, std::vector<Value>&
     if (fl & 0x40) preload(MakeClip("_level0"));
     if (fl & 0x80)
       preload(baseClip && baseClip->parent ? MakeClip(s_.TargetPath(*baseClip->parent)) : Value::Undef());
-    if (fl & 0x100) preload(Value::Obj(s_.global_));
+    if (fl & 0x100) preload(Value::Obj(s_.Script().global));
     if (fl & 0x02) child.this_ = Value::Undef();
     for (std::size_t i = 0; i < sf.params.size(); ++i) {
       Value v = i < args.size() ? args[i] : Value::Undef();
@@ -595,7 +547,7 @@ void Interpreter::SetProperty(Clip* c, int index, const Value& v) {
   if (index == 13) {
     if (c->parent) {
       std::string name = Str(v);
-      s_.ChargeHeap(name.size());
+      s_.Script().ChargeHeap(name.size());
       o.name = std::move(name);
     }
     return;
@@ -652,7 +604,7 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   std::string low = ToLower(name);
   if (low == "_parent") return c->parent ? MakeClip(s_.TargetPath(*c->parent)) : Value::Undef();
   if (low == "_root" || low == "_level0") return MakeClip("_level0");
-  if (low == "_global" && version_ >= 6) return Value::Obj(s_.global_);
+  if (low == "_global" && version_ >= 6) return Value::Obj(s_.Script().global);
   auto it = c->vars.find(Key(name));
   if (it != c->vars.end()) return it->second;
   // The scan below is paid for, so scripts filling a clip with children
@@ -661,7 +613,7 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   for (auto& [d, o] : c->displayList)
     if (o.clip && (version_ >= 7 ? o.name == name : ToLower(o.name) == low))
       return MakeClip(s_.TargetPath(*o.clip));
-  const Value* v = FindInChain(s_.protos_.movieClip, Key(name), nullptr);
+  const Value* v = FindInChain(s_.Script().protos.movieClip, Key(name), nullptr);
   return v ? *v : Value::Undef();
 }
 
@@ -674,7 +626,7 @@ void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v
   if (it != c->vars.end()) {
     it->second = v;
   } else if (c->vars.size() < 100000) {
-    s_.ChargeHeap(Stage::kEntryCost + key.size());
+    s_.Script().ChargeHeap(avm1::Runtime::kEntryCost + key.size());
     c->vars.emplace(std::move(key), v);
   }
 }
@@ -711,7 +663,7 @@ Value Interpreter::GetVariable(const std::string& name) {
     return scope ? MakeClip(s_.TargetPath(*scope)) : Value::Undef();
   }
   if (low == "_root" || low == "_level0") return MakeClip("_level0");
-  if (low == "_global" && version_ >= 6) return Value::Obj(s_.global_);
+  if (low == "_global" && version_ >= 6) return Value::Obj(s_.Script().global);
   std::string clip, var;
   if (SplitPath(name, clip, var)) return scope ? GetClipMember(s_.ResolveTarget(scope, clip), var) : Value::Undef();
   if (!name.empty() && name[0] == '/') {
@@ -751,7 +703,7 @@ Value Interpreter::GetVariable(const std::string& name) {
     if (v.kind != Kind::Undefined) return v;
     if (scope->vars.count(key)) return v;
   }
-  if (const Value* g = FindInChain(s_.global_, key, nullptr)) return *g;
+  if (const Value* g = FindInChain(s_.Script().global, key, nullptr)) return *g;
   return Value::Undef();
 }
 
@@ -794,7 +746,7 @@ bool Interpreter::DeleteVariable(const std::string& name) {
   if (Clip* c = Scope()) {
     if (c->vars.erase(key)) return true;
   }
-  if (s_.global_->Find(key)) return s_.global_->Remove(key);
+  if (s_.Script().global->Find(key)) return s_.Script().global->Remove(key);
   return false;
 }
 
@@ -933,10 +885,10 @@ void Interpreter::DefineFunction(Op op, Reader& r) {
   // SWF 5 functions see only their own locals and the timeline.
   sf->scope = version_ >= 6 ? scope_ : nullptr;
   sf->baseClip = original_;
-  Object* f = NewObject(s_.protos_.function);
+  Object* f = NewObject(s_.Script().protos.function);
   f->cls = Class::Function;
   f->fn = std::move(sf);
-  Object* proto = NewObject(s_.protos_.object);
+  Object* proto = NewObject(s_.Script().protos.object);
   f->Set(Key("prototype"), "prototype", Value::Obj(proto), avm1::kDontEnum);
   proto->Set(Key("constructor"), "constructor", Value::Obj(f), avm1::kDontEnum);
   Value fv = Value::Obj(f);
@@ -951,7 +903,7 @@ void Interpreter::DefineFunction(Op op, Reader& r) {
 
 void Interpreter::DoTry(Reader& r) {
   // The blocks run nested on the machine stack.
-  if (withs_.size() + tries_ >= limits::kMaxBlockNesting) s_.Halt(Limit::BlockNesting);
+  if (withs_.size() + tries_ >= limits::kMaxBlockNesting) s_.Script().Halt(Limit::BlockNesting);
   CallGuard guard(s_);
   ++tries_;
   struct Leave {
@@ -1199,11 +1151,11 @@ void Interpreter::ArithmeticOp(Op op) {
     }
     case Op::RandomNumber: {
       double max = PopNum();
-      s_.rng_ ^= s_.rng_ << 13;
-      s_.rng_ ^= s_.rng_ >> 17;
-      s_.rng_ ^= s_.rng_ << 5;
+      s_.Script().rng ^= s_.Script().rng << 13;
+      s_.Script().rng ^= s_.Script().rng >> 17;
+      s_.Script().rng ^= s_.Script().rng << 5;
       int m = std::isfinite(max) && max >= 1 ? static_cast<int>(std::min(max, 2147483647.0)) : 0;
-      Push(Value::Num(m > 0 ? s_.rng_ % static_cast<std::uint32_t>(m) : 0));
+      Push(Value::Num(m > 0 ? s_.Script().rng % static_cast<std::uint32_t>(m) : 0));
       break;
     }
     case Op::GetTime: {
@@ -1215,7 +1167,7 @@ void Interpreter::ArithmeticOp(Op op) {
       Value b = Primitive(Pop()), a = Primitive(Pop());
       if (a.kind == Kind::String || b.kind == Kind::String) {
         std::string sa = Str(a), sb = Str(b);
-        if (sa.size() + sb.size() > limits::kMaxStringLength) s_.Halt(Limit::StringLength);
+        if (sa.size() + sb.size() > limits::kMaxStringLength) s_.Script().Halt(Limit::StringLength);
         Push(MakeStr(Concat(sa, sb)));
       } else {
         Push(Value::Num(Num(a) + Num(b)));
@@ -1281,7 +1233,7 @@ void Interpreter::StringOp(Op op) {
     }
     case Op::StringAdd: {
       std::string b = PopStr(), a = PopStr();
-      if (a.size() + b.size() > limits::kMaxStringLength) s_.Halt(Limit::StringLength);
+      if (a.size() + b.size() > limits::kMaxStringLength) s_.Script().Halt(Limit::StringLength);
       Push(MakeStr(Concat(a, b)));
       break;
     }
@@ -1385,7 +1337,7 @@ void Interpreter::ObjectOp(Op op) {
         if (Clip* c = Scope()) self = MakeClip(s_.TargetPath(*c));
       // A MovieClip method called by its bare name works on the scope's clip.
       if (self.kind == Kind::Undefined && f.IsObject() && f.obj->native)
-        if (const Value* m = FindInChain(s_.protos_.movieClip, Key(name), nullptr); m && m->obj == f.obj)
+        if (const Value* m = FindInChain(s_.Script().protos.movieClip, Key(name), nullptr); m && m->obj == f.obj)
           if (Clip* c = Scope()) self = MakeClip(s_.TargetPath(*c));
       Push(Call(f, self, std::move(args)));
       HaltIfRemoved();
@@ -1411,7 +1363,7 @@ void Interpreter::ObjectOp(Op op) {
     case Op::InitObject: {
       double n = PopNum();
       std::size_t count = std::isfinite(n) && n > 0 ? static_cast<std::size_t>(std::min(n, 1e6)) : 0;
-      Object* o = NewObject(s_.protos_.object);
+      Object* o = NewObject(s_.Script().protos.object);
       for (std::size_t i = 0; i < count && stack_.size() > base_; ++i) {
         Value v = Pop();
         std::string name = PopStr();
@@ -1493,7 +1445,7 @@ void Interpreter::ControlOp(Op op, Reader& r) {
       std::size_t size = r.U16();
       Value target = Pop();
       if (target.kind != Kind::Object && target.kind != Kind::Clip) break;  // runs unscoped
-      if (withs_.size() + tries_ >= limits::kMaxBlockNesting) s_.Halt(Limit::BlockNesting);
+      if (withs_.size() + tries_ >= limits::kMaxBlockNesting) s_.Script().Halt(Limit::BlockNesting);
       Object* w = NewObject(nullptr);
       w->cls = Class::With;
       w->primitive = target;

@@ -8,7 +8,7 @@
 
 #include "swf/Error.h"
 #include "swf/avm1/Decode.h"
-#include "swf/Object.h"
+#include "swf/avm1/Object.h"
 #include "swf/Stage.h"
 
 namespace swf {
@@ -40,7 +40,7 @@ class Interpreter {
   bool Bool(const Value& v) { return avm1::ToBool(v, version_); }
   Value Primitive(const Value& v);  // valueOf for objects
   std::string Key(const std::string& name) const { return version_ >= 7 ? name : Object::Lower(name); }
-  Object* NewObject(Object* proto) { return s_.NewObject(proto); }
+  Object* NewObject(Object* proto) { return s_.Script().NewObject(proto); }
   Object* NewArray(std::vector<Value> elems);
   Object* NewFunction(avm1::NativeFn f, Object* prototype = nullptr);
   Value GetMember(const Value& obj, const std::string& name);
@@ -56,16 +56,16 @@ class Interpreter {
   }
   // Strings and clip references the script makes, counted in the script heap.
   Value MakeStr(std::string s) {
-    if (s_.ScriptHeapBytes() + s.size() > limits::kMaxScriptHeapBytes) s_.Halt(Limit::ScriptHeap);
+    if (s_.Script().HeapBytes() + s.size() > limits::kMaxScriptHeapBytes) s_.Script().Halt(Limit::ScriptHeap);
     if (s.capacity() > s.size() + s.size() / 8 + 64) s.shrink_to_fit();  // grown by appending
-    return Value::Str(std::move(s), s_.Strings());
+    return Value::Str(std::move(s), &s_.Script().strings);
   }
   Value MakeClip(std::string path) {
-    if (s_.ScriptHeapBytes() + path.size() > limits::kMaxScriptHeapBytes) s_.Halt(Limit::ScriptHeap);
-    return Value::ClipRef(std::move(path), s_.Strings());
+    if (s_.Script().HeapBytes() + path.size() > limits::kMaxScriptHeapBytes) s_.Script().Halt(Limit::ScriptHeap);
+    return Value::ClipRef(std::move(path), &s_.Script().strings);
   }
   // n more array elements (or stored values) are about to be kept.
-  void ChargeElements(std::size_t n) { s_.ChargeHeap(n * sizeof(Value)); }
+  void ChargeElements(std::size_t n) { s_.Script().ChargeHeap(n * sizeof(Value)); }
   Value Boolean(bool b) { return version_ >= 5 ? Value::Bool(b) : Value::Num(b ? 1 : 0); }
   void Trace(const Value& v);
   bool InstanceOf(const Value& v, Object* ctor);
@@ -98,7 +98,7 @@ class Interpreter {
   }
 
   void Push(Value v) {
-    if (stack_.size() >= limits::kMaxStack) s_.Halt(Limit::ScriptStack);
+    if (stack_.size() >= limits::kMaxStack) s_.Script().Halt(Limit::ScriptStack);
     stack_.push_back(std::move(v));
   }
   Value Pop() {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <new>
+#include <stdexcept>
+
 #include "swf/Error.h"
+#include "swf/Interpreter.h"
 
 namespace swf {
 
@@ -28,8 +32,8 @@ Clip* Stage::FindClip(std::uint64_t serial) {
 }
 
 Stage::Stage(std::shared_ptr<const Movie> movie, StageCallbacks callbacks)
-    : movie_(std::move(movie)), cb_(std::move(callbacks)) {
-  limits_ = LimitReport(cb_.trace);
+    : limits_(callbacks.trace), runtime_(movie->header.version >= 7, limits_), movie_(std::move(movie)),
+      cb_(std::move(callbacks)) {
   root_ = std::make_unique<Clip>(*this, movie_->timeline, nullptr, 0);
   root_->holder = &rootHolder_;
 }
@@ -39,77 +43,22 @@ Stage::~Stage() {
   root_.reset();
 }
 
-avm1::Object* Stage::NewObject(avm1::Object* proto) {
-  if (heap_.size() >= limits::kMaxScriptObjects) Halt(Limit::ScriptObjects);
-  ChargeHeap(kObjectCost);
-  auto o = std::make_unique<avm1::Object>();
-  o->proto = proto;
-  o->caseSensitive = movie_->header.version >= 7;
-  heap_.push_back(std::move(o));
-  return heap_.back().get();
-}
-
 void Stage::CollectGarbage() {
-  if (inQueue_ || heap_.empty()) return;
-  std::vector<avm1::Object*> work;
-  auto markValue = [&](const avm1::Value& v) {
-    if (v.obj && !v.obj->marked) {
-      v.obj->marked = true;
-      work.push_back(v.obj);
-    }
-  };
-  auto markObject = [&](avm1::Object* o) {
-    if (o && !o->marked) {
-      o->marked = true;
-      work.push_back(o);
-    }
-  };
-  markObject(global_);
-  for (avm1::Object* p : {protos_.object, protos_.function, protos_.array, protos_.string,
-                          protos_.number, protos_.boolean, protos_.movieClip})
-    markObject(p);
-  for (auto& [serial, c] : clips_)
-    for (auto& [k, v] : c->vars) markValue(v);
-  for (const avm1::Value& v : registers_) markValue(v);
-  for (const avm1::Value& v : stack_) markValue(v);
-  for (const Interval& i : intervals_) {
-    markValue(i.target);
-    for (const avm1::Value& v : i.args) markValue(v);
-  }
-  while (!work.empty()) {
-    avm1::Object* o = work.back();
-    work.pop_back();
-    markObject(o->proto);
-    markObject(o->scopeParent);
-    markValue(o->primitive);
-    for (const avm1::Property& p : o->props) markValue(p.value);
-    for (const avm1::Value& v : o->elems) markValue(v);
-    if (o->fn) markObject(o->fn->scope);
-  }
-  std::size_t keep = 0;
-  for (std::size_t i = 0; i < heap_.size(); ++i) {
-    if (!heap_[i]->marked) continue;
-    heap_[i]->marked = false;
-    if (keep != i) heap_[keep] = std::move(heap_[i]);
-    ++keep;
-  }
-  heap_.resize(keep);
-  heapAfterCollect_ = keep;
-  objectBytes_ = objectBytesAfterCollect_ = MeasureObjects();
+  if (inQueue_) return;
+  runtime_.Collect(
+      [this](const avm1::Runtime::Visitor& mark) {
+        for (auto& [serial, c] : clips_)
+          for (auto& [k, v] : c->vars) mark(v);
+      },
+      MeasureClips());
 }
 
-std::size_t Stage::MeasureObjects() const {
+std::size_t Stage::MeasureClips() const {
   std::size_t n = 0;
-  for (const auto& o : heap_) {
-    n += kObjectCost + o->elems.size() * sizeof(avm1::Value);
-    for (const avm1::Property& p : o->props) n += kEntryCost + 2 * p.name.size();
-    if (o->fn) n += o->fn->params.size() * kEntryCost;
-  }
   for (const auto& [serial, c] : clips_) {
-    for (const auto& [k, v] : c->vars) n += kEntryCost + k.size();
+    for (const auto& [k, v] : c->vars) n += avm1::Runtime::kEntryCost + k.size();
     for (const auto& [d, o] : c->displayList) n += o.name.size();
   }
-  for (const Interval& i : intervals_) n += i.args.size() * sizeof(avm1::Value);
   return n;
 }
 
@@ -127,8 +76,7 @@ void Stage::Tick() {
   work_ = 0;
   budgetExceeded_ = false;
   ++ticks_;
-  if (heap_.size() > 2 * heapAfterCollect_ + 1024 || objectBytes_ > 2 * objectBytesAfterCollect_ + (4u << 20))
-    CollectGarbage();
+  if (runtime_.WantsCollect()) CollectGarbage();
   if (root_->currentFrame == 0) {
     RunFrame(*root_, 1);
   } else {
@@ -146,7 +94,7 @@ void Stage::Tick() {
     }
   }
   RunQueue();
-  clockMs_ += 1000.0 / (movie_->header.frameRate > 0 ? movie_->header.frameRate : 12);
+  runtime_.clockMs += 1000.0 / (movie_->header.frameRate > 0 ? movie_->header.frameRate : 12);
   RunIntervals();
 }
 
@@ -525,6 +473,54 @@ void Stage::QueueEvent(Clip& c, const char* method) {
   auto it = c.vars.find(key);
   if (it == c.vars.end() || !it->second.IsObject() || !it->second.obj->IsFunction()) return;
   queue_.push_back({c.serial, nullptr, method});
+}
+
+void Stage::RunQueue() {
+  if (inQueue_) return;
+  inQueue_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inQueue_};
+  while (!queue_.empty()) {
+    QueuedAction a = queue_.front();
+    queue_.pop_front();
+    if (budgetExceeded_) continue;
+    if (!FindClip(a.clip)) continue;
+    if (a.code) Interpreter(*this, a.clip).Run(*a.code);
+    else Interpreter(*this, a.clip).RunHandler(a.event);
+  }
+}
+
+void Stage::RunIntervals() {
+  if (runtime_.intervals.empty() || !root_) return;
+  std::vector<int> due;
+  for (const avm1::Interval& i : runtime_.intervals)
+    if (i.dueMs <= runtime_.clockMs) due.push_back(i.id);
+  inQueue_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inQueue_};
+  for (int id : due) {
+    auto it = std::find_if(runtime_.intervals.begin(), runtime_.intervals.end(), [&](const avm1::Interval& i) { return i.id == id; });
+    if (it == runtime_.intervals.end() || budgetExceeded_) continue;
+    // One call per tick at most: a short period cannot flood the frame.
+    it->dueMs = std::max(it->dueMs + it->periodMs, runtime_.clockMs);
+    avm1::Interval copy = *it;
+    Interpreter in(*this, root_->serial);
+    try {
+      if (copy.method.empty()) in.Call(copy.target, avm1::Value::Undef(), copy.args);
+      else in.CallMethod(copy.target, copy.method, copy.args);
+    } catch (const ScriptHalt&) {
+    } catch (const ScriptThrow&) {
+    } catch (const Error&) {
+    } catch (const std::bad_alloc&) {
+      ReportLimit(Limit::Memory);
+    } catch (const std::length_error&) {
+      ReportLimit(Limit::Memory);
+    }
+  }
 }
 
 }  // namespace swf

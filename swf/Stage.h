@@ -12,17 +12,15 @@
 
 #include "swf/Limits.h"
 #include "swf/format/Movie.h"
-#include "swf/Object.h"
-#include "swf/Value.h"
+#include "swf/avm1/Object.h"
+#include "swf/avm1/Runtime.h"
+#include "swf/avm1/Value.h"
 
 namespace swf {
 
 class Stage;
 struct Clip;
 
-// Unwinds the running script: a limit was reached (budget spent, calls
-// nested too deep, heap full). Script try/catch never sees it.
-struct ScriptHalt {};
 
 struct DisplayObject {
   std::uint16_t characterId = 0;
@@ -70,9 +68,6 @@ class Stage {
   static constexpr std::size_t kDefaultActionBudget = limits::kActionBudget;
   static constexpr int kMaxNesting = limits::kMaxNesting;
   static constexpr std::size_t kMaxObjects = limits::kMaxDisplayObjects;
-  // Heap estimate of one script object, and of one property or variable beside its name.
-  static constexpr std::size_t kObjectCost = sizeof(avm1::Object) + 64;
-  static constexpr std::size_t kEntryCost = sizeof(avm1::Property) + 64;
 
   Stage(std::shared_ptr<const Movie> movie, StageCallbacks callbacks);
   ~Stage();
@@ -96,27 +91,12 @@ class Stage {
   // Reports a limit once to the host.
   void ReportLimit(Limit l) { limits_.Hit(l); }
   bool LimitReached(Limit l) const { return limits_.Seen(l); }
-  // Reports the limit and ends the running script.
-  [[noreturn]] void Halt(Limit l) {
-    limits_.Hit(l);
-    throw ScriptHalt{};
-  }
-  // Bytes the scripts hold: strings, objects, arrays, variables. An
-  // estimate that never undercounts; exact after each collection.
-  std::size_t ScriptHeapBytes() const { return strings_.bytes + objectBytes_; }
-  // Counts n more bytes of objects or arrays; halts the script past the cap.
-  void ChargeHeap(std::size_t n) {
-    objectBytes_ += n;
-    if (ScriptHeapBytes() > limits::kMaxScriptHeapBytes) Halt(Limit::ScriptHeap);
-  }
-  // Strings made with this meter count against the heap until they die.
-  avm1::StringMeter* Strings() { return &strings_; }
-  // Nested script entries (calls, try blocks, call() of frames) on the machine stack.
-  int& ScriptDepth() { return scriptDepth_; }
+  // The script runtime: objects, stack, globals, timers.
+  avm1::Runtime& Script() { return runtime_; }
   // True when the last tick stopped a script that ran over its budget.
   bool BudgetExceeded() const { return budgetExceeded_; }
   std::size_t ObjectCount() const { return objectCount_; }
-  std::size_t ScriptObjectCount() const { return heap_.size(); }
+  std::size_t ScriptObjectCount() const { return runtime_.heap.size(); }
   // Frees script objects nothing can reach any more. Only between ticks:
   // running scripts hold objects the collector cannot see.
   void CollectGarbage();
@@ -157,14 +137,11 @@ class Stage {
   };
   struct Placement;
 
-  // Declared first so it outlives every string the members below hold.
-  avm1::StringMeter strings_;
   LimitReport limits_;
-  std::size_t objectBytes_ = 0;  // objects, properties, elements, variables
-  std::size_t objectBytesAfterCollect_ = 0;
-  int scriptDepth_ = 0;
+  // Declared early: it outlives every script value the members below hold.
+  avm1::Runtime runtime_;
 
-  std::size_t MeasureObjects() const;
+  std::size_t MeasureClips() const;
   void RunFrame(Clip& c, int frame);
   void AdvanceClip(Clip& c);
   void ApplyPlace(Clip& c, const PlaceObject& p, int frame, std::vector<std::uint64_t>& created);
@@ -193,33 +170,10 @@ class Stage {
   std::size_t objectCount_ = 0;
   std::uint64_t ticks_ = 0;
   std::uint32_t instanceCount_ = 0;  // for "instanceN" names of unnamed clips
-  avm1::Value registers_[4];
   bool inQueue_ = false;
 
- public:
-  // Script runtime state, shared by the interpreter and the built-ins. The
-  // value stack outlives single scripts: frame scripts of one movie share it.
-  std::uint32_t rng_ = 0x2545F491u;
-  avm1::Object* NewObject(avm1::Object* proto);
-  std::vector<std::unique_ptr<avm1::Object>> heap_;
-  std::size_t heapAfterCollect_ = 0;
-  std::vector<avm1::Value> stack_;
-  avm1::Object* global_ = nullptr;
-  struct Protos {
-    avm1::Object *object = nullptr, *function = nullptr, *array = nullptr, *string = nullptr,
-                 *number = nullptr, *boolean = nullptr, *movieClip = nullptr;
-  } protos_;
-  struct Interval {
-    int id = 0;
-    avm1::Value target;  // function, or object with method
-    std::string method;
-    double periodMs = 0, dueMs = 0;
-    std::vector<avm1::Value> args;
-  };
-  std::vector<Interval> intervals_;
-  int nextInterval_ = 1;
-  double clockMs_ = 0;
-  void RunIntervals();
+ void RunIntervals();
+
 };
 
 }  // namespace swf

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "swf/Value.h"
+#include "swf/avm1/Value.h"
 
 namespace swf {
 class Interpreter;

@@ -1,4 +1,4 @@
-#include "swf/Value.h"
+#include "swf/avm1/Value.h"
 
 #include <charconv>
 #include <cmath>
