@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "swf/format/Movie.h"
-#include "swf/Render.h"
-#include "swf/Stage.h"
+#include "swf/render/Renderer.h"
+#include "swf/display/Stage.h"
 
 namespace swf {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "swf/Player.h"
-#include "swf/Stage.h"
+#include "swf/display/Stage.h"
 #include "tests/support/SwfWriter.h"
 
 namespace swf {

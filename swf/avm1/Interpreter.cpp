@@ -1,5 +1,5 @@
 // ActionScript 1/2 byte-code interpreter: frame scripts, functions, objects.
-#include "swf/Interpreter.h"
+#include "swf/avm1/Interpreter.h"
 
 #include <algorithm>
 #include <cmath>

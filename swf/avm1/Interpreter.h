@@ -9,7 +9,7 @@
 #include "swf/Error.h"
 #include "swf/avm1/Decode.h"
 #include "swf/avm1/Object.h"
-#include "swf/Stage.h"
+#include "swf/display/Stage.h"
 
 namespace swf {
 
