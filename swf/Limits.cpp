@@ -12,6 +12,8 @@ const char* LimitReport::Describe(Limit l) {
     case Limit::ScriptHeap: return "the script heap is full";
     case Limit::StringLength: return "a string grew too long";
     case Limit::Intervals: return "too many interval timers";
+    case Limit::DisplayObjects: return "too many display objects";
+    case Limit::Nesting: return "clips nested too deep";
     case Limit::DrawEdges: return "a frame has too many edges to draw";
     case Limit::DrawPixels: return "a frame has too many pixels to draw";
     case Limit::Layers: return "too many mask or blend layers open";

@@ -70,7 +70,7 @@ namespace swf {
 // Which cap a movie ran into.
 enum class Limit : std::uint8_t {
   ActionBudget, ScriptDepth, BlockNesting, ScriptStack, ScriptObjects, ScriptHeap, StringLength,
-  Intervals, DrawEdges, DrawPixels, Layers, Memory, Count
+  Intervals, DisplayObjects, Nesting, DrawEdges, DrawPixels, Layers, Memory, Count
 };
 
 // Tells the host once per movie and kind, through its trace callback.

@@ -71,7 +71,13 @@ void Player::Stop() {
 bool Player::IsPlaying() const { return stage_ && stage_->Root().playing; }
 
 void Player::Rewind() {
-  if (movie_) Start();
+  if (!movie_) return;
+  try {
+    Start();
+  } catch (const std::bad_alloc&) {
+    Unload();  // nothing half-made is left to play
+    if (onTrace) onTrace(std::string("[player] stopped: ") + LimitReport::Describe(Limit::Memory));
+  }
 }
 
 double Player::FrameRate() const {

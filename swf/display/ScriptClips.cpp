@@ -29,7 +29,11 @@ Clip* Stage::CreateClip(Clip& parent, const Character* sprite, std::uint16_t id,
     id = 0;
   }
   if (sprite->kind != Character::Kind::Sprite || !sprite->sprite) return nullptr;
-  if (depth < kMinDepth || depth > kMaxDepth || parent.level >= kMaxNesting) return nullptr;
+  if (depth < kMinDepth || depth > kMaxDepth) return nullptr;
+  if (parent.level >= kMaxNesting) {
+    ReportLimit(Limit::Nesting);
+    return nullptr;
+  }
   if (!SpendWork(1)) return nullptr;
   int key = depth + kDepthOffset;
   auto it = parent.displayList.find(key);
@@ -37,6 +41,7 @@ Clip* Stage::CreateClip(Clip& parent, const Character* sprite, std::uint16_t id,
     parent.displayList.erase(it);
     --objectCount_;
   } else if (objectCount_ >= kMaxObjects) {
+    ReportLimit(Limit::DisplayObjects);
     return nullptr;
   }
   DisplayObject& obj = parent.displayList[key];

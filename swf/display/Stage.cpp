@@ -151,8 +151,9 @@ void Stage::Instantiate(Clip& c, DisplayObject& obj, std::uint16_t id,
   // Edit text takes an instance number too.
   if (obj.character && obj.character->tagCode == tag::DefineEditText && obj.name.empty())
     obj.name = "instance" + std::to_string(++instanceCount_);
-  if (obj.character && obj.character->kind == Character::Kind::Sprite &&
-      c.level < kMaxNesting) {
+  const bool sprite = obj.character && obj.character->kind == Character::Kind::Sprite;
+  if (sprite && c.level >= kMaxNesting) ReportLimit(Limit::Nesting);  // shown as nothing
+  if (sprite && c.level < kMaxNesting) {
     obj.clip = std::make_unique<Clip>(*this, obj.character->sprite->timeline, &c, c.level + 1);
     obj.clip->holder = &obj;
     if (obj.name.empty()) obj.name = "instance" + std::to_string(++instanceCount_);
@@ -179,6 +180,7 @@ void Stage::ApplyPlace(Clip& c, const PlaceObject& p, int frame, std::vector<std
       c.displayList.erase(it);
       --objectCount_;
     } else if (objectCount_ >= kMaxObjects) {
+      ReportLimit(Limit::DisplayObjects);
       return;
     }
     DisplayObject& obj = c.displayList[p.depth];
@@ -287,7 +289,10 @@ void Stage::Goto(Clip& c, int frame, bool play) {
     bool keep = it != c.displayList.end() && it->second.characterId == pl.id && !pl.fresh &&
                 (!rewind || it->second.placeFrame <= frame);
     if (keep && !pl.touched) continue;
-    if (!keep && it == c.displayList.end() && objectCount_ >= kMaxObjects) continue;
+    if (!keep && it == c.displayList.end() && objectCount_ >= kMaxObjects) {
+      ReportLimit(Limit::DisplayObjects);
+      continue;
+    }
     if (it == c.displayList.end()) ++objectCount_;
     DisplayObject& obj = c.displayList[depth];
     if (!keep) {

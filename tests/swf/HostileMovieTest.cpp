@@ -133,6 +133,18 @@ TEST_P(Nesting, EndsTheScriptWithoutOverflowingTheStack) {
 INSTANTIATE_TEST_SUITE_P(Limits, Nesting, ::testing::ValuesIn(kNesting),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Limits, SpriteHoldingItselfStopsAtTheNestingCap) {
+  MovieWriter m(6, 100, 100);
+  TimelineWriter sprite;
+  sprite.PlaceNew(1, 1).ShowFrame();
+  m.DefineSprite(1, sprite);
+  m.PlaceNew(1, 1).ShowFrame();
+  m.DoAction(Actions().Trace("next frame").Stop()).ShowFrame();
+  PeakMeter meter;
+  EXPECT_EQ(PlayMovie(m.Bytes(), 2), (Lines{Report(Limit::Nesting), "next frame"}));
+  EXPECT_LT(meter.Peak(), 4 * kMB);
+}
+
 // s = "x" doubled to 8 MB, then copies made from it until something stops the loop.
 Actions StringFlood(bool distinct) {
   Actions a;
