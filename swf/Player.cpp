@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "swf/avm1/Runtime.h"
 #include "swf/format/Movie.h"
 #include "swf/render/Renderer.h"
 #include "swf/display/Stage.h"
@@ -108,6 +109,8 @@ void Player::Advance() {
   ++advancing_;
   try {
     running->Tick();
+  } catch (const ScriptHalt&) {
+    // A limit reached outside a running script (setting up the built-ins): already reported.
   } catch (const std::bad_alloc&) {
     // Out of memory outside a script: this tick ends, the next one starts afresh.
     running->ReportLimit(Limit::Memory);
