@@ -1,8 +1,12 @@
 #include "swf/Player.h"
 
-#include "swf/Movie.h"
-#include "swf/Render.h"
-#include "swf/Stage.h"
+#include <new>
+#include <stdexcept>
+
+#include "swf/avm1/Runtime.h"
+#include "swf/format/Movie.h"
+#include "swf/render/Renderer.h"
+#include "swf/display/Stage.h"
 
 namespace swf {
 
@@ -11,8 +15,19 @@ Player::~Player() = default;
 
 void Player::Load(std::span<const std::uint8_t> bytes) {
   Unload();
-  movie_ = std::make_shared<const Movie>(ParseMovie(bytes));
-  Start();
+  try {
+    movie_ = std::make_shared<const Movie>(ParseMovie(bytes));
+    Start();
+  } catch (const Error&) {
+    Unload();
+    throw;
+  } catch (const std::bad_alloc&) {
+    Unload();
+    throw Error("Not enough memory to load the movie");
+  } catch (const std::length_error&) {
+    Unload();
+    throw Error("Not enough memory to load the movie");
+  }
 }
 
 void Player::Start() {
@@ -57,7 +72,13 @@ void Player::Stop() {
 bool Player::IsPlaying() const { return stage_ && stage_->Root().playing; }
 
 void Player::Rewind() {
-  if (movie_) Start();
+  if (!movie_) return;
+  try {
+    Start();
+  } catch (const std::bad_alloc&) {
+    Unload();  // nothing half-made is left to play
+    if (onTrace) onTrace(std::string("[player] stopped: ") + LimitReport::Describe(Limit::Memory));
+  }
 }
 
 double Player::FrameRate() const {
@@ -86,7 +107,16 @@ void Player::Advance() {
   if (!stage_ || advancing_) return;
   Stage* running = stage_.get();
   ++advancing_;
-  running->Tick();
+  try {
+    running->Tick();
+  } catch (const ScriptHalt&) {
+    // A limit reached outside a running script (setting up the built-ins): already reported.
+  } catch (const std::bad_alloc&) {
+    // Out of memory outside a script: this tick ends, the next one starts afresh.
+    running->ReportLimit(Limit::Memory);
+  } catch (const std::length_error&) {
+    running->ReportLimit(Limit::Memory);
+  }
   --advancing_;
   if (stage_.get() == running && running->Changed()) dirty_ = true;
   retired_.clear();
@@ -110,7 +140,14 @@ void Player::Render(raster::Canvas& canvas) {
   if (stage_) {
     Matrix m = ViewportMatrix(movie_->header.frameSize, canvas.Width(), canvas.Height(),
                               static_cast<int>(scaleMode_));
-    renderer_->Draw(*stage_, canvas, m, antialias_);
+    try {
+      renderer_->Draw(*stage_, canvas, m, antialias_);
+    } catch (const std::bad_alloc&) {
+      stage_->ReportLimit(Limit::Memory);  // what was drawn stays; the next frame tries again
+    } catch (const std::length_error&) {
+      stage_->ReportLimit(Limit::Memory);
+    }
+    if (renderer_->LimitHit()) stage_->ReportLimit(*renderer_->LimitHit());
     stage_->ClearChanged();
   }
   dirty_ = false;

@@ -43,11 +43,17 @@ struct EdgeSink {
   std::vector<Seg>& segs;
   float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
   bool droppedRight = false;
+  std::size_t maxSegs = SIZE_MAX;  // past this the fill is given up
+  bool full = false;
 
   void Move(DPoint) {}
 
   void Line(DPoint a, DPoint b) {
     if (a.y == b.y) return;
+    if (segs.size() >= maxSegs) {
+      full = true;
+      return;
+    }
     if ((a.y <= 0 && b.y <= 0) || (a.y >= h && b.y >= h)) return;
     if (a.x >= w && b.x >= w) {
       droppedRight = true;
@@ -86,6 +92,10 @@ struct EdgeSink {
   }
 
   void Quad(DPoint p0, DPoint p1, DPoint p2) {
+    if (segs.size() >= maxSegs) {
+      full = true;
+      return;
+    }
     const double minx = std::min({p0.x, p1.x, p2.x}), maxx = std::max({p0.x, p1.x, p2.x});
     const double miny = std::min({p0.y, p1.y, p2.y}), maxy = std::max({p0.y, p1.y, p2.y});
     if (maxy <= 0 || miny >= h) return;
@@ -502,7 +512,12 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
   Scratch& s = GetScratch();
   s.segs.clear();
   EdgeSink sink{static_cast<double>(width_), static_cast<double>(height_), Path::kTolerance, s.segs};
+  if (budget_) sink.maxSegs = static_cast<std::size_t>(std::min<std::uint64_t>(budget_->edges, SIZE_MAX));
   detail::WalkPath(path, sink);
+  if (sink.full) {
+    budget_->edgesOut = true;
+    return;
+  }
   if (s.segs.empty()) return;
   if (sink.droppedRight) sink.maxX = static_cast<float>(width_);
 
@@ -519,6 +534,23 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
   }
   if (x0 >= x1 || y0 >= y1) return;
   const Box box{x0, y0, x1 - x0, y1 - y0};
+  if (budget_) {
+    // Every band sweeps all edges; every row of the box is swept.
+    const int bandRows = std::clamp(kBandCells / (box.width + 2), 1, box.height);
+    const std::uint64_t bands = static_cast<std::uint64_t>((box.height + bandRows - 1) / bandRows);
+    const std::uint64_t edges = s.segs.size() * bands;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(box.width) * static_cast<std::uint64_t>(box.height);
+    if (edges > budget_->edges) {
+      budget_->edgesOut = true;
+      return;
+    }
+    if (pixels > budget_->pixels) {
+      budget_->pixelsOut = true;
+      return;
+    }
+    budget_->edges -= edges;
+    budget_->pixels -= pixels;
+  }
   for (Seg& seg : s.segs) {
     seg.x0 -= static_cast<float>(x0);
     seg.x1 -= static_cast<float>(x0);

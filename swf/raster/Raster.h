@@ -93,6 +93,15 @@ enum class BlendMode : std::uint8_t {
   Invert, Alpha, Erase, Overlay, HardLight
 };
 
+// Drawing work a canvas may still do; a fill that would go past it is left
+// out and the matching flag set, so a caller can end the frame.
+struct DrawBudget {
+  std::uint64_t edges = 0;   // flattened edges times the bands they are swept in
+  std::uint64_t pixels = 0;  // pixels in the boxes of fills and strokes
+  bool edgesOut = false, pixelsOut = false;
+  bool Exhausted() const { return edgesOut || pixelsOut; }
+};
+
 // Premultiplied pixels, 0xAARRGGBB in native uint32 (B,G,R,A bytes in
 // memory on little-endian machines, as a top-down 32-bit DIB wants).
 class Canvas {
@@ -114,6 +123,9 @@ class Canvas {
   // outlive its use and match the canvas size.
   void SetClip(const ClipMask* clip) { clip_ = clip; }
   const ClipMask* Clip() const { return clip_; }
+  // Counts later fills and strokes against the budget; null: unlimited.
+  void SetBudget(DrawBudget* budget) { budget_ = budget; }
+  DrawBudget* Budget() const { return budget_; }
   // Combines the box [x0, x1) x [y0, y1) of a premultiplied layer laid out
   // like this canvas onto it, through the clip. Alpha and Erase scale the
   // canvas by the layer's alpha; fully transparent layer pixels are left out.
@@ -123,6 +135,7 @@ class Canvas {
   std::uint32_t* pixels_;
   int width_, height_, stride_;
   const ClipMask* clip_ = nullptr;
+  DrawBudget* budget_ = nullptr;
 };
 
 }  // namespace swf::raster

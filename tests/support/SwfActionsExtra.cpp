@@ -10,7 +10,7 @@ std::vector<std::uint8_t> Body(const Actions& a) {
   return b;
 }
 
-void Append(Actions& a, std::uint8_t code, BitWriter& w, const std::vector<std::uint8_t>& nested) {
+void Append(Actions& a, avm1::Op code, BitWriter& w, const std::vector<std::uint8_t>& nested) {
   std::vector<std::uint8_t> payload = w.Take();
   a.Record(code, payload);
   for (std::uint8_t byte : nested) a.Op(byte);
@@ -26,7 +26,7 @@ Actions& DefineFunction(Actions& a, const std::string& name, const std::vector<s
   w.U16(static_cast<std::uint16_t>(params.size()));
   for (const std::string& p : params) w.String(p);
   w.U16(static_cast<std::uint16_t>(code.size()));
-  Append(a, 0x9B, w, code);
+  Append(a, avm1::Op::DefineFunction, w, code);
   return a;
 }
 
@@ -43,7 +43,7 @@ Actions& DefineFunction2(Actions& a, const std::string& name, std::uint8_t regis
     w.String(p);
   }
   w.U16(static_cast<std::uint16_t>(code.size()));
-  Append(a, 0x8E, w, code);
+  Append(a, avm1::Op::DefineFunction2, w, code);
   return a;
 }
 
@@ -61,7 +61,7 @@ Actions& Try(Actions& a, const Actions& body, const std::string& catchName, cons
   std::vector<std::uint8_t> all = t;
   all.insert(all.end(), c.begin(), c.end());
   all.insert(all.end(), f.begin(), f.end());
-  Append(a, 0x8F, w, all);
+  Append(a, avm1::Op::Try, w, all);
   return a;
 }
 
@@ -69,7 +69,7 @@ Actions& With(Actions& a, const Actions& body) {
   std::vector<std::uint8_t> code = Body(body);
   BitWriter w;
   w.U16(static_cast<std::uint16_t>(code.size()));
-  Append(a, 0x94, w, code);
+  Append(a, avm1::Op::With, w, code);
   return a;
 }
 

@@ -11,14 +11,9 @@
 
 namespace swf::test {
 
+// The engine's action codes, as op::Add2 and so on.
 namespace op {
-enum : std::uint8_t {
-  Add2 = 0x47, Less2 = 0x48, Equals2 = 0x49, Pop = 0x17, GetVariable = 0x1C, SetVariable = 0x1D,
-  Increment = 0x50, DefineLocal = 0x3C, CallFunction = 0x3D, Return = 0x3E, NewObject = 0x40,
-  InitArray = 0x42, InitObject = 0x43, TypeOf = 0x44, Enumerate2 = 0x55, GetMember = 0x4E,
-  SetMember = 0x4F, CallMethod = 0x52, InstanceOf = 0x54, Throw = 0x2A, Extends = 0x69,
-  PushDuplicate = 0x4C, Delete = 0x3A,
-};
+using enum avm1::Op;
 }
 
 // DefineFunction; an empty name leaves the function on the stack.

@@ -16,14 +16,14 @@ MovieWriter& ExportAssets(MovieWriter& m, std::initializer_list<std::pair<std::u
 Actions& CallOn(Actions& a, const std::string& target, const std::string& method,
                 std::initializer_list<Actions::PushValue> reversedArgs, int count) {
   if (reversedArgs.size()) a.Push(reversedArgs);
-  return a.Push({count, target}).Op(0x1C).Push({method}).Op(0x52);
+  return a.Push({count, target}).Op(avm1::Op::GetVariable).Push({method}).Op(avm1::Op::CallMethod);
 }
 
-Actions& TraceVar(Actions& a, const std::string& expr) { return a.Push({expr}).Op(0x1C).Op(0x26); }
+Actions& TraceVar(Actions& a, const std::string& expr) { return a.Push({expr}).Op(avm1::Op::GetVariable).Op(avm1::Op::Trace); }
 
 Actions& SetVar(Actions& a, const std::string& name) {
   // Swap the value under the name: push name, swap, set.
-  return a.Push({name}).Op(0x4D).Op(0x1D);
+  return a.Push({name}).Op(avm1::Op::StackSwap).Op(avm1::Op::SetVariable);
 }
 
 }  // namespace swf::test

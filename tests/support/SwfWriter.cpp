@@ -472,7 +472,7 @@ Actions& Actions::Push(std::initializer_list<PushValue> values) {
     }
   }
   auto bytes = w.Take();
-  return Record(0x96, bytes);
+  return Record(avm1::Op::Push, bytes);
 }
 
 Actions& Actions::PushFloat(float f) {
@@ -480,7 +480,7 @@ Actions& Actions::PushFloat(float f) {
   w.U8(1);
   w.F32(f);
   auto bytes = w.Take();
-  return Record(0x96, bytes);
+  return Record(avm1::Op::Push, bytes);
 }
 
 Actions& Actions::ConstantPool(const std::vector<std::string>& pool) {
@@ -488,19 +488,19 @@ Actions& Actions::ConstantPool(const std::vector<std::string>& pool) {
   w.U16(static_cast<std::uint16_t>(pool.size()));
   for (const auto& s : pool) w.String(s);
   auto bytes = w.Take();
-  return Record(0x88, bytes);
+  return Record(avm1::Op::ConstantPool, bytes);
 }
 
 Actions& Actions::GotoFrame(std::uint16_t zeroBased) {
   std::uint8_t b[2] = {static_cast<std::uint8_t>(zeroBased & 0xFF), static_cast<std::uint8_t>(zeroBased >> 8)};
-  return Record(0x81, b);
+  return Record(avm1::Op::GotoFrame, b);
 }
 
 Actions& Actions::GotoLabel(const std::string& label) {
   BitWriter w;
   w.String(label);
   auto bytes = w.Take();
-  return Record(0x8C, bytes);
+  return Record(avm1::Op::GotoLabel, bytes);
 }
 
 Actions& Actions::GotoFrame2(bool play, std::uint16_t bias) {
@@ -508,7 +508,7 @@ Actions& Actions::GotoFrame2(bool play, std::uint16_t bias) {
   w.U8(static_cast<std::uint8_t>((bias ? 2 : 0) | (play ? 1 : 0)));
   if (bias) w.U16(bias);
   auto bytes = w.Take();
-  return Record(0x9F, bytes);
+  return Record(avm1::Op::GotoFrame2, bytes);
 }
 
 Actions& Actions::GetURL(const std::string& url, const std::string& target) {
@@ -516,24 +516,24 @@ Actions& Actions::GetURL(const std::string& url, const std::string& target) {
   w.String(url);
   w.String(target);
   auto bytes = w.Take();
-  return Record(0x83, bytes);
+  return Record(avm1::Op::GetUrl, bytes);
 }
 
 Actions& Actions::GetURL2(std::uint8_t flags) {
   std::uint8_t b[1] = {flags};
-  return Record(0x9A, b);
+  return Record(avm1::Op::GetUrl2, b);
 }
 
 Actions& Actions::SetTarget(const std::string& target) {
   BitWriter w;
   w.String(target);
   auto bytes = w.Take();
-  return Record(0x8B, bytes);
+  return Record(avm1::Op::SetTarget, bytes);
 }
 
 Actions& Actions::StoreRegister(std::uint8_t n) {
   std::uint8_t b[1] = {n};
-  return Record(0x87, b);
+  return Record(avm1::Op::StoreRegister, b);
 }
 
 Actions::Label Actions::NewLabel() {
@@ -548,14 +548,14 @@ Actions& Actions::Bind(Label l) {
 
 Actions& Actions::Jump(Label l) {
   std::uint8_t b[2] = {0, 0};
-  Record(0x99, b);
+  Record(avm1::Op::Jump, b);
   fixups_.push_back({code_.size() - 2, l});
   return *this;
 }
 
 Actions& Actions::If(Label l) {
   std::uint8_t b[2] = {0, 0};
-  Record(0x9D, b);
+  Record(avm1::Op::If, b);
   fixups_.push_back({code_.size() - 2, l});
   return *this;
 }

@@ -8,7 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "swf/Types.h"
+#include "swf/avm1/Opcodes.h"
+#include "swf/format/Types.h"
 
 namespace swf::test {
 
@@ -99,6 +100,11 @@ class Actions {
                                  Register, Constant>;
   using Label = int;
 
+  Actions& Op(avm1::Op op) { return Op(static_cast<std::uint8_t>(op)); }
+  Actions& Record(avm1::Op op, std::span<const std::uint8_t> payload) {
+    return Record(static_cast<std::uint8_t>(op), payload);
+  }
+  // Raw codes, for malformed or unknown actions.
   Actions& Op(std::uint8_t op);
   Actions& Record(std::uint8_t op, std::span<const std::uint8_t> payload);
   Actions& Push(std::initializer_list<PushValue> values);
@@ -111,10 +117,10 @@ class Actions {
   Actions& GetURL2(std::uint8_t flags = 0);
   Actions& SetTarget(const std::string& target);
   Actions& StoreRegister(std::uint8_t n);
-  Actions& Stop() { return Op(0x07); }
-  Actions& Play() { return Op(0x06); }
-  Actions& Trace() { return Op(0x26); }
-  Actions& Trace(PushValue v) { return Push({v}).Op(0x26); }
+  Actions& Stop() { return Op(avm1::Op::Stop); }
+  Actions& Play() { return Op(avm1::Op::Play); }
+  Actions& Trace() { return Op(avm1::Op::Trace); }
+  Actions& Trace(PushValue v) { return Push({v}).Op(avm1::Op::Trace); }
   Label NewLabel();
   Actions& Bind(Label l);
   Actions& Jump(Label l);

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "swf/Player.h"
-#include "swf/Stage.h"
+#include "swf/display/Stage.h"
 #include "tests/support/SwfActionsExtra.h"
 #include "tests/support/SwfClipExtra.h"
 #include "tests/support/SwfWriter.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "swf/Error.h"
-#include "swf/Movie.h"
-#include "swf/Reader.h"
+#include "swf/format/Movie.h"
+#include "swf/format/Records.h"
 #include "tests/support/SwfWriter.h"
 
 namespace swf {

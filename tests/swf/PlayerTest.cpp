@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "swf/Player.h"
-#include "swf/Stage.h"
+#include "swf/display/Stage.h"
 #include "tests/support/SwfWriter.h"
 
 namespace swf {
@@ -292,7 +292,9 @@ TEST(Actions, StepBudgetEndsRunawayScripts) {
   m.DoAction(Actions().Trace("next frame").Stop()).ShowFrame();
   Player p;
   p.SetActionBudget(10000);
-  EXPECT_EQ(Play(m.Bytes(), 2, &p), (Lines{"next frame"}));
+  // The host hears of the stopped script once.
+  EXPECT_EQ(Play(m.Bytes(), 2, &p),
+            (Lines{std::string("[player] stopped: ") + LimitReport::Describe(Limit::ActionBudget), "next frame"}));
   EXPECT_TRUE(p.GetStage()->BudgetExceeded() == false);
 }
 

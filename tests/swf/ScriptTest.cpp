@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "swf/Player.h"
-#include "swf/Stage.h"
+#include "swf/display/Stage.h"
 #include "tests/support/SwfActionsExtra.h"
 #include "tests/support/SwfWriter.h"
 
@@ -300,7 +300,8 @@ TEST(ScriptLimits, RunawayRecursionStopsOnlyThatScript) {
   MovieWriter m(7, 100, 100);
   m.DoAction(a).ShowFrame();
   m.DoAction(Actions().Trace("next frame").Stop()).ShowFrame();
-  EXPECT_EQ(PlayMovie(m.Bytes(), 3), (Lines{"next frame"}));
+  EXPECT_EQ(PlayMovie(m.Bytes(), 3),
+            (Lines{std::string("[player] stopped: ") + LimitReport::Describe(Limit::ScriptDepth), "next frame"}));
 }
 
 TEST(ScriptLimits, ObjectsFromEveryFrameAreCollected) {

@@ -1,50 +1,23 @@
 #pragma once
 // Draws the display list through the rasterizer.
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "swf/Stage.h"
+#include "swf/display/Stage.h"
+#include "swf/render/Geometry.h"
 #include "swf/raster/Raster.h"
 
 namespace swf {
 
-// A shape's edges grouped by style, in twips, ready to be transformed.
-struct ShapeGeometry {
-  struct Segment {
-    bool curve = false;
-    float x0 = 0, y0 = 0, cx = 0, cy = 0, x1 = 0, y1 = 0;
-  };
-  struct FillPart {
-    const FillStyle* style = nullptr;
-    std::vector<Segment> segments;
-  };
-  struct LinePart {
-    const LineStyle* style = nullptr;
-    std::vector<Segment> segments;
-  };
-  // Style groups in drawing order; each draws its fills, then its lines.
-  struct Group {
-    std::vector<FillPart> fills;
-    std::vector<LinePart> lines;
-  };
-  std::vector<Group> groups;
-  // Extent of all points in twips, and the widest line, for device bounds.
-  float minX = 0, minY = 0, maxX = 0, maxY = 0;
-  float maxLineWidth = 0;
-  bool empty = true;
-};
-
-// Fill i gets the edges whose fill1 is i as they are and those whose fill0
-// is i reversed, so every fill is bounded by consistently directed loops.
-// Overlapping loops of one fill cancel (even-odd) unless the shape asks for
-// the non-zero rule, as the reference player draws them.
-ShapeGeometry BuildGeometry(const Shape& shape);
-
 class Renderer {
  public:
   // toDevice maps stage twips to canvas pixels.
+  // A frame that reaches a drawing limit is left part drawn.
   void Draw(const Stage& stage, raster::Canvas& canvas, const Matrix& toDevice, bool antialias);
+  // The limit that ended the last frame's drawing early, if any.
+  std::optional<Limit> LimitHit() const { return limitHit_; }
 
  private:
   // A clip-depth mask: its coverage drawn into a canvas-sized buffer.
@@ -71,6 +44,14 @@ class Renderer {
   // Grows `box` by the device extent of an object; false when unbounded.
   void Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box, int level);
   const ShapeGeometry& Geometry(const Shape& shape);
+  // Whether one more canvas-sized layer may open; ends the frame if not.
+  bool MayOpenLayer();
+  // Ends the frame's drawing for good.
+  void Stop(Limit l) {
+    if (!limitHit_) limitHit_ = l;
+  }
+  bool Stopped() const { return limitHit_.has_value(); }
+  bool ChargePixels(std::uint64_t n);
 
   std::unordered_map<const Shape*, ShapeGeometry> cache_;
   raster::Canvas* canvas_ = nullptr;
@@ -81,7 +62,9 @@ class Renderer {
   std::vector<std::unique_ptr<BlendLayer>> layers_;  // reused frame to frame
   std::size_t layersInUse_ = 0;
   bool inLayer_ = false;  // drawing into a blend layer, not the host canvas
-  std::size_t budget_ = 0;  // segments left to draw this frame
+  std::size_t budget_ = 0;  // shape edges left to draw this frame
+  raster::DrawBudget work_;  // rasterizer work left this frame
+  std::optional<Limit> limitHit_;
 };
 
 // Stage-to-viewport transform for a scale mode (0 show all, 1 no border,

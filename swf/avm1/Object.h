@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "swf/Value.h"
+#include "swf/avm1/Value.h"
 
 namespace swf {
 class Interpreter;
@@ -30,7 +30,7 @@ struct Property {
 struct ScriptFunction {
   const std::uint8_t* code = nullptr;  // body inside the movie's bytes (kept alive by the stage)
   std::size_t size = 0;
-  std::shared_ptr<const std::vector<std::string>> pool;  // constant pool at definition
+  std::shared_ptr<const std::vector<Value>> pool;  // constant pool at definition
   std::vector<std::pair<std::uint8_t, std::string>> params;  // register (0: none), name
   std::uint16_t flags = 0;    // DefineFunction2 preload/suppress flags
   std::uint8_t registers = 0;

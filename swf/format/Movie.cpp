@@ -1,11 +1,11 @@
-#include "swf/Movie.h"
+#include "swf/format/Movie.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 
 #include "swf/Error.h"
-#include "swf/Reader.h"
+#include "swf/format/Records.h"
 
 namespace swf {
 

@@ -1,4 +1,4 @@
-#include "swf/Value.h"
+#include "swf/avm1/Value.h"
 
 #include <charconv>
 #include <cmath>
@@ -67,7 +67,7 @@ double ToNumber(const Value& v, int swfVersion) {
     case Value::Kind::Null: return swfVersion >= 7 ? std::nan("") : 0.0;
     case Value::Kind::Bool: return v.b ? 1 : 0;
     case Value::Kind::Number: return v.num;
-    case Value::Kind::String: return StringToNumber(v.str, swfVersion);
+    case Value::Kind::String: return StringToNumber(v.str(), swfVersion);
     case Value::Kind::Clip:
     case Value::Kind::Object: return std::nan("");
   }
@@ -81,7 +81,7 @@ std::string ToString(const Value& v, int swfVersion) {
     case Value::Kind::Bool: return v.b ? "true" : "false";
     case Value::Kind::Number: return NumberToString(v.num);
     case Value::Kind::String:
-    case Value::Kind::Clip: return v.str;
+    case Value::Kind::Clip: return v.str();
     case Value::Kind::Object: return "[object Object]";
   }
   return "";
@@ -94,15 +94,42 @@ bool ToBool(const Value& v, int swfVersion) {
     case Value::Kind::Bool: return v.b;
     case Value::Kind::Number: return v.num != 0 && !std::isnan(v.num);
     case Value::Kind::String:
-      if (swfVersion >= 7) return !v.str.empty();
+      if (swfVersion >= 7) return !v.str().empty();
       {
-        double d = StringToNumber(v.str, swfVersion);
+        double d = StringToNumber(v.str(), swfVersion);
         return d != 0 && !std::isnan(d);
       }
     case Value::Kind::Clip:
     case Value::Kind::Object: return true;
   }
   return false;
+}
+
+namespace {
+// The text and its bookkeeping (control block, string header).
+constexpr std::size_t kStringOverhead = 64;
+struct MeteredString : std::string {
+  MeteredString(std::string s, StringMeter* m) : std::string(std::move(s)), meter(m) {
+    meter->bytes += capacity() + kStringOverhead;
+  }
+  ~MeteredString() { meter->bytes -= capacity() + kStringOverhead; }
+  MeteredString(const MeteredString&) = delete;
+  MeteredString& operator=(const MeteredString&) = delete;
+  StringMeter* meter;
+};
+}  // namespace
+
+Value Value::Text(Kind k, std::string s, StringMeter* meter) {
+  Value v;
+  v.kind = k;
+  if (meter) v.text_ = std::make_shared<const MeteredString>(std::move(s), meter);
+  else if (!s.empty()) v.text_ = std::make_shared<const std::string>(std::move(s));
+  return v;
+}
+
+const std::string& Value::Empty() {
+  static const std::string empty;
+  return empty;
 }
 
 std::int32_t ToInt32(double d) {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "swf/Error.h"
-#include "swf/Types.h"
 
 namespace swf {
 
@@ -50,22 +49,5 @@ class Reader {
   unsigned bit_ = 0;  // bits already used of data_[pos_-1] when non-zero
   std::uint8_t cur_ = 0;
 };
-
-// Record readers, one per record; versions as stored in the tag code.
-Rect ReadRect(Reader& r);
-Matrix ReadMatrix(Reader& r);
-CxForm ReadCxForm(Reader& r, bool withAlpha);
-Rgba ReadRgb(Reader& r);
-Rgba ReadRgba(Reader& r);
-Gradient ReadGradient(Reader& r, int shapeVersion, bool focal);
-FillStyle ReadFillStyle(Reader& r, int shapeVersion);
-LineStyle ReadLineStyle(Reader& r, int shapeVersion);
-// DefineShape, DefineShape2, DefineShape3, DefineShape4 bodies.
-Shape ReadShape(Reader& r, int version);
-// Shape records after the style arrays (also used for glyph-like shapes).
-void ReadShapeRecords(Reader& r, int version, unsigned fillBits, unsigned lineBits,
-                      std::vector<ShapeRecord>& out);
-PlaceObject ReadPlaceObject(Reader& r, int version);
-RemoveObject ReadRemoveObject(Reader& r, int version);
 
 }  // namespace swf

@@ -1,4 +1,4 @@
-#include "swf/Types.h"
+#include "swf/format/Types.h"
 
 #include <algorithm>
 

@@ -10,23 +10,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "swf/Types.h"
+#include "swf/Limits.h"
+#include "swf/format/Tags.h"
+#include "swf/format/Types.h"
 
 namespace swf {
 
-constexpr std::size_t kMaxMovieSize = 64u << 20;  // uncompressed bytes
-constexpr std::size_t kMaxFrames = 16000;         // per timeline
-constexpr std::size_t kMaxControlTags = 1u << 20; // whole movie
+using limits::kMaxMovieSize;
+using limits::kMaxFrames;
+using limits::kMaxControlTags;
 
-namespace tag {
-enum : std::uint16_t {
-  End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4, RemoveObject = 5,
-  SetBackgroundColor = 9, DoAction = 12, DefineShape2 = 22, PlaceObject2 = 26,
-  RemoveObject2 = 28, DefineShape3 = 32, DefineEditText = 37, DefineSprite = 39, FrameLabel = 43,
-  ExportAssets = 56, DoInitAction = 59, FileAttributes = 69, PlaceObject3 = 70, DoAbc = 72,
-  DoAbc2 = 82, DefineShape4 = 83,
-};
-}
 
 struct Header {
   char signature = 'F';  // F plain, C zlib, Z lzma

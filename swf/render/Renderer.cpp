@@ -1,4 +1,4 @@
-#include "swf/Render.h"
+#include "swf/render/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,8 @@ namespace swf {
 
 namespace {
 
-constexpr std::size_t kMaxSegmentsPerFrame = 4u << 20;
-
 using Segment = ShapeGeometry::Segment;
 
-Segment Reversed(const Segment& s) { return {s.curve, s.x1, s.y1, s.cx, s.cy, s.x0, s.y0}; }
 
 // Device values far outside any canvas are pinned so they stay finite floats.
 float Pin(double v) {
@@ -73,76 +70,6 @@ bool MakePaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Pa
 
 }  // namespace
 
-ShapeGeometry BuildGeometry(const Shape& shape) {
-  ShapeGeometry g;
-  const std::vector<FillStyle>* fills = &shape.fills;
-  const std::vector<LineStyle>* lines = &shape.lines;
-  auto newGroup = [&] {
-    ShapeGeometry::Group grp;
-    grp.fills.resize(fills->size());
-    for (std::size_t i = 0; i < fills->size(); ++i) grp.fills[i].style = &(*fills)[i];
-    grp.lines.resize(lines->size());
-    for (std::size_t i = 0; i < lines->size(); ++i) grp.lines[i].style = &(*lines)[i];
-    g.groups.push_back(std::move(grp));
-  };
-  newGroup();
-  std::uint32_t fill0 = 0, fill1 = 0, line = 0;
-  double x = 0, y = 0;
-  for (const ShapeRecord& r : shape.records) {
-    if (r.kind == ShapeRecord::Kind::StyleChange) {
-      if (r.hasNewStyles) {
-        fills = &r.newFills;
-        lines = &r.newLines;
-        newGroup();
-        fill0 = fill1 = line = 0;
-      }
-      if (r.hasMove) {
-        x = r.moveX;
-        y = r.moveY;
-      }
-      if (r.fill0) fill0 = *r.fill0;
-      if (r.fill1) fill1 = *r.fill1;
-      if (r.line) line = *r.line;
-      continue;
-    }
-    Segment s;
-    s.x0 = static_cast<float>(x);
-    s.y0 = static_cast<float>(y);
-    if (r.kind == ShapeRecord::Kind::Curved) {
-      s.curve = true;
-      s.cx = static_cast<float>(x + r.cdx);
-      s.cy = static_cast<float>(y + r.cdy);
-      x += r.cdx;
-      y += r.cdy;
-    }
-    x += r.dx;
-    y += r.dy;
-    s.x1 = static_cast<float>(x);
-    s.y1 = static_cast<float>(y);
-    auto grow = [&g](float px, float py) {
-      if (g.empty) {
-        g.minX = g.maxX = px;
-        g.minY = g.maxY = py;
-        g.empty = false;
-      }
-      g.minX = std::min(g.minX, px);
-      g.maxX = std::max(g.maxX, px);
-      g.minY = std::min(g.minY, py);
-      g.maxY = std::max(g.maxY, py);
-    };
-    grow(s.x0, s.y0);
-    grow(s.x1, s.y1);
-    if (s.curve) grow(s.cx, s.cy);
-    auto& grp = g.groups.back();
-    if (line >= 1 && line <= grp.lines.size())
-      g.maxLineWidth = std::max(g.maxLineWidth, static_cast<float>(grp.lines[line - 1].style->width));
-    if (fill1 >= 1 && fill1 <= grp.fills.size()) grp.fills[fill1 - 1].segments.push_back(s);
-    if (fill0 >= 1 && fill0 <= grp.fills.size()) grp.fills[fill0 - 1].segments.push_back(Reversed(s));
-    if (line >= 1 && line <= grp.lines.size()) grp.lines[line - 1].segments.push_back(s);
-  }
-  return g;
-}
-
 Matrix ViewportMatrix(const Rect& stage, int viewportW, int viewportH, int scaleMode) {
   double w = (static_cast<double>(stage.xMax) - stage.xMin) / 20.0;
   double h = (static_cast<double>(stage.yMax) - stage.yMin) / 20.0;
@@ -173,16 +100,50 @@ const ShapeGeometry& Renderer::Geometry(const Shape& shape) {
 void Renderer::Draw(const Stage& stage, raster::Canvas& canvas, const Matrix& toDevice, bool antialias) {
   canvas_ = &canvas;
   aa_ = antialias;
-  budget_ = kMaxSegmentsPerFrame;
+  budget_ = limits::kMaxShapeEdgesPerFrame;
+  work_ = {limits::kMaxRasterEdgesPerFrame, limits::kMaxPixelsPerFrame};
+  limitHit_.reset();
   masksInUse_ = 0;
   layersInUse_ = 0;
   inLayer_ = false;
-  const raster::ClipMask* hostClip = canvas.Clip();
+  // The host's canvas gets its clip and budget back however drawing ends.
+  struct Restore {
+    raster::Canvas& canvas;
+    const raster::ClipMask* clip;
+    raster::DrawBudget* budget;
+    Renderer& r;
+    ~Restore() {
+      canvas.SetClip(clip);
+      canvas.SetBudget(budget);
+      r.canvas_ = nullptr;
+      r.maskMode_ = false;
+    }
+  } restore{canvas, canvas.Clip(), canvas.Budget(), *this};
+  canvas.SetBudget(&work_);
   const Clip& root = stage.Root();
   const DisplayObject& holder = *root.holder;
   if (holder.visible) DrawClip(root, toDevice * holder.matrix, holder.cxform);
-  canvas.SetClip(hostClip);
-  canvas_ = nullptr;
+  if (!limitHit_ && work_.edgesOut) limitHit_ = Limit::DrawEdges;
+  if (!limitHit_ && work_.pixelsOut) limitHit_ = Limit::DrawPixels;
+}
+
+bool Renderer::MayOpenLayer() {
+  const std::size_t open = masksInUse_ + layersInUse_ + 1;
+  const std::uint64_t pixels = static_cast<std::uint64_t>(canvas_->Width()) * canvas_->Height() * open;
+  if (open > limits::kMaxOpenLayers || pixels > limits::kMaxLayerPixels) {
+    Stop(Limit::Layers);
+    return false;
+  }
+  return true;
+}
+
+bool Renderer::ChargePixels(std::uint64_t n) {
+  if (n > work_.pixels) {
+    work_.pixelsOut = true;
+    return false;
+  }
+  work_.pixels -= n;
+  return true;
 }
 
 void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
@@ -192,12 +153,18 @@ void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
   struct Open {
     int until;
     const raster::ClipMask* clip;
+    std::size_t layersBefore;  // mask layers in use before this one opened
   };
   const raster::ClipMask* outer = canvas_->Clip();
   const std::size_t layersBefore = masksInUse_;
   std::vector<Open> open;
   for (const auto& [depth, obj] : clip.displayList) {
-    while (!open.empty() && depth > open.back().until) open.pop_back();
+    if (Stopped() || work_.Exhausted()) break;
+    while (!open.empty() && depth > open.back().until) {
+      // A closed mask's layer is free again for the next one.
+      masksInUse_ = open.back().layersBefore;
+      open.pop_back();
+    }
     canvas_->SetClip(open.empty() ? outer : open.back().clip);
     if (!obj.character) continue;
     Matrix om = m * obj.matrix;
@@ -206,7 +173,10 @@ void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
       // no later than that one.
       int until = obj.clipDepth;
       if (!open.empty()) until = std::min(until, open.back().until);
-      open.push_back({until, BuildMask(obj, om)});
+      const std::size_t before = masksInUse_;
+      const raster::ClipMask* mask = BuildMask(obj, om);
+      if (!mask) break;
+      open.push_back({until, mask, before});
       continue;
     }
     if (!obj.visible) continue;
@@ -258,6 +228,7 @@ void Renderer::Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box,
 }
 
 const raster::ClipMask* Renderer::BuildMask(const DisplayObject& obj, const Matrix& m) {
+  if (!MayOpenLayer()) return nullptr;
   if (masksInUse_ == masks_.size()) masks_.push_back(std::make_unique<MaskLayer>());
   MaskLayer& layer = *masks_[masksInUse_++];
   const int w = canvas_->Width(), h = canvas_->Height();
@@ -277,10 +248,12 @@ const raster::ClipMask* Renderer::BuildMask(const DisplayObject& obj, const Matr
   }
   layer.clip = {layer.pixels.data(), w, x0, y0, std::max(x0, x1), std::max(y0, y1)};
   if (x0 >= x1 || y0 >= y1) return &layer.clip;
+  if (!ChargePixels(static_cast<std::uint64_t>(x1 - x0) * (y1 - y0))) return nullptr;
   for (int y = y0; y < y1; ++y) std::fill_n(layer.pixels.data() + static_cast<std::size_t>(y) * w + x0, x1 - x0, 0u);
 
   raster::Canvas maskCanvas(layer.pixels.data(), w, h, w);
   maskCanvas.SetClip(parent);
+  maskCanvas.SetBudget(&work_);
   raster::Canvas* saved = canvas_;
   const bool savedMode = maskMode_;
   canvas_ = &maskCanvas;
@@ -328,6 +301,9 @@ void Renderer::DrawBlended(const DisplayObject& obj, const Matrix& m, const CxFo
     y1 = std::min(y1, clip->y1);
   }
   if (x0 >= x1 || y0 >= y1) return;
+  if (!MayOpenLayer()) return;
+  // Clearing and combining the layer both sweep its box.
+  if (!ChargePixels(2 * static_cast<std::uint64_t>(x1 - x0) * (y1 - y0))) return;
 
   if (layersInUse_ == layers_.size()) layers_.push_back(std::make_unique<BlendLayer>());
   BlendLayer& layer = *layers_[layersInUse_++];
@@ -338,6 +314,7 @@ void Renderer::DrawBlended(const DisplayObject& obj, const Matrix& m, const CxFo
   // The content is drawn unclipped; the target's clip applies when the
   // layer is combined, so mask edges are not counted twice.
   raster::Canvas layerCanvas(layer.pixels.data(), w, h, w);
+  layerCanvas.SetBudget(&work_);
   raster::Canvas* saved = canvas_;
   const bool savedInLayer = inLayer_;
   canvas_ = &layerCanvas;
@@ -358,7 +335,8 @@ void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) 
                                                                        : raster::FillRule::EvenOdd;
   for (const auto& grp : g.groups) {
     for (const auto& part : grp.fills) {
-      if (part.segments.empty() || part.segments.size() > budget_) continue;
+      if (part.segments.empty()) continue;
+      if (part.segments.size() > budget_) return Stop(Limit::DrawEdges);
       budget_ -= part.segments.size();
       raster::Paint paint;
       if (maskMode_) paint.color = {255, 255, 255, 255};
@@ -368,7 +346,8 @@ void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) 
       canvas_->Fill(path, paint, rule, aa_);
     }
     for (const auto& part : grp.lines) {
-      if (part.segments.empty() || part.segments.size() > budget_) continue;
+      if (part.segments.empty()) continue;
+      if (part.segments.size() > budget_) return Stop(Limit::DrawEdges);
       budget_ -= part.segments.size();
       const LineStyle& ls = *part.style;
       raster::Paint paint;

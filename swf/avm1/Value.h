@@ -1,28 +1,48 @@
 #pragma once
 // ActionScript 1/2 values and the conversions frame scripts need.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace swf::avm1 {
 
 struct Object;
 
+// Bytes held by the strings a running movie made. Strings are shared and
+// immutable, so copying a value never copies its text; each string counts
+// once while it lives.
+struct StringMeter {
+  std::size_t bytes = 0;
+};
+
 struct Value {
   enum class Kind { Undefined, Null, Bool, Number, String, Clip, Object };
   Kind kind = Kind::Undefined;
   double num = 0;
   bool b = false;
-  std::string str;        // String text, or the target path of a Clip
   Object* obj = nullptr;  // Object: owned by the stage's heap
 
   static Value Undef() { return {}; }
   static Value Nul() { Value v; v.kind = Kind::Null; return v; }
   static Value Bool(bool x) { Value v; v.kind = Kind::Bool; v.b = x; return v; }
   static Value Num(double x) { Value v; v.kind = Kind::Number; v.num = x; return v; }
-  static Value Str(std::string s) { Value v; v.kind = Kind::String; v.str = std::move(s); return v; }
-  static Value ClipRef(std::string path) { Value v; v.kind = Kind::Clip; v.str = std::move(path); return v; }
+  // A metered string counts its bytes in `meter` until the last copy dies;
+  // the meter must outlive every value made with it.
+  static Value Str(std::string s, StringMeter* meter = nullptr) { return Text(Kind::String, std::move(s), meter); }
+  static Value ClipRef(std::string path, StringMeter* meter = nullptr) {
+    return Text(Kind::Clip, std::move(path), meter);
+  }
   static Value Obj(Object* o) { Value v; v.kind = Kind::Object; v.obj = o; return v; }
   bool IsObject() const { return kind == Kind::Object; }
+  // String text, or the target path of a Clip; empty for other kinds.
+  const std::string& str() const { return text_ ? *text_ : Empty(); }
+  // The text's storage, the same for every copy of one string.
+  const void* TextId() const { return text_.get(); }
+
+ private:
+  static Value Text(Kind k, std::string s, StringMeter* meter);
+  static const std::string& Empty();
+  std::shared_ptr<const std::string> text_;
 };
 
 // Number text as the player prints it: integers plainly, up to 15

@@ -10,49 +10,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "swf/Movie.h"
-#include "swf/Object.h"
-#include "swf/Value.h"
+#include "swf/Limits.h"
+#include "swf/format/Movie.h"
+#include "swf/avm1/Object.h"
+#include "swf/avm1/Runtime.h"
+#include "swf/avm1/Value.h"
+#include "swf/display/Clip.h"
 
 namespace swf {
 
 class Stage;
 struct Clip;
 
-struct DisplayObject {
-  std::uint16_t characterId = 0;
-  const Character* character = nullptr;
-  Matrix matrix;
-  CxForm cxform;
-  std::uint16_t ratio = 0;
-  std::string name;
-  std::uint16_t clipDepth = 0;
-  bool visible = true;
-  std::uint8_t blendMode = 0;  // 0 and 1 are normal
-  int placeFrame = 0;          // timeline frame that created it
-  std::unique_ptr<Clip> clip;  // sprites only
-};
-
-struct Clip {
-  Clip(Stage& s, const Timeline& t, Clip* p, int level);
-  ~Clip();
-  Clip(const Clip&) = delete;
-  Clip& operator=(const Clip&) = delete;
-
-  Stage& stage;
-  const Timeline& timeline;
-  Clip* parent;
-  int level;                    // nesting depth, root is 0
-  std::uint64_t serial;         // creation order; newer clips run first
-  DisplayObject* holder = nullptr;  // the display object owning this clip (null for root)
-  int currentFrame = 0;         // 1-based; 0 before the first frame was entered
-  bool playing = true;
-  std::map<int, DisplayObject> displayList;  // by depth
-  std::map<std::string, avm1::Value> vars;
-
-  int TotalFrames() const { return timeline.FrameCount(); }
-  std::string Name() const { return holder ? holder->name : std::string(); }
-};
 
 struct StageCallbacks {
   std::function<void(const std::string& cmd, const std::string& args)> fsCommand;
@@ -62,13 +31,9 @@ struct StageCallbacks {
 
 class Stage {
  public:
-  static constexpr std::size_t kDefaultActionBudget = 200000;
-  static constexpr int kMaxNesting = 32;
-  static constexpr std::size_t kMaxObjects = 50000;
-  static constexpr std::size_t kMaxStack = 100000;
-  static constexpr std::size_t kMaxScriptObjects = 200000;  // live script objects
-  static constexpr int kMaxCallDepth = 256;                  // nested script calls
-  static constexpr std::size_t kMaxStringLength = 16u << 20;
+  static constexpr std::size_t kDefaultActionBudget = limits::kActionBudget;
+  static constexpr int kMaxNesting = limits::kMaxNesting;
+  static constexpr std::size_t kMaxObjects = limits::kMaxDisplayObjects;
 
   Stage(std::shared_ptr<const Movie> movie, StageCallbacks callbacks);
   ~Stage();
@@ -89,10 +54,15 @@ class Stage {
   void MarkChanged() { changed_ = true; }
 
   void SetActionBudget(std::size_t n) { actionBudget_ = n; }
+  // Reports a limit once to the host.
+  void ReportLimit(Limit l) { limits_.Hit(l); }
+  bool LimitReached(Limit l) const { return limits_.Seen(l); }
+  // The script runtime: objects, stack, globals, timers.
+  avm1::Runtime& Script() { return runtime_; }
   // True when the last tick stopped a script that ran over its budget.
   bool BudgetExceeded() const { return budgetExceeded_; }
   std::size_t ObjectCount() const { return objectCount_; }
-  std::size_t ScriptObjectCount() const { return heap_.size(); }
+  std::size_t ScriptObjectCount() const { return runtime_.heap.size(); }
   // Frees script objects nothing can reach any more. Only between ticks:
   // running scripts hold objects the collector cannot see.
   void CollectGarbage();
@@ -133,6 +103,11 @@ class Stage {
   };
   struct Placement;
 
+  LimitReport limits_;
+  // Declared early: it outlives every script value the members below hold.
+  avm1::Runtime runtime_;
+
+  std::size_t MeasureClips() const;
   void RunFrame(Clip& c, int frame);
   void AdvanceClip(Clip& c);
   void ApplyPlace(Clip& c, const PlaceObject& p, int frame, std::vector<std::uint64_t>& created);
@@ -161,33 +136,10 @@ class Stage {
   std::size_t objectCount_ = 0;
   std::uint64_t ticks_ = 0;
   std::uint32_t instanceCount_ = 0;  // for "instanceN" names of unnamed clips
-  avm1::Value registers_[4];
   bool inQueue_ = false;
 
- public:
-  // Script runtime state, shared by the interpreter and the built-ins. The
-  // value stack outlives single scripts: frame scripts of one movie share it.
-  std::uint32_t rng_ = 0x2545F491u;
-  avm1::Object* NewObject(avm1::Object* proto);
-  std::vector<std::unique_ptr<avm1::Object>> heap_;
-  std::size_t heapAfterCollect_ = 0;
-  std::vector<avm1::Value> stack_;
-  avm1::Object* global_ = nullptr;
-  struct Protos {
-    avm1::Object *object = nullptr, *function = nullptr, *array = nullptr, *string = nullptr,
-                 *number = nullptr, *boolean = nullptr, *movieClip = nullptr;
-  } protos_;
-  struct Interval {
-    int id = 0;
-    avm1::Value target;  // function, or object with method
-    std::string method;
-    double periodMs = 0, dueMs = 0;
-    std::vector<avm1::Value> args;
-  };
-  std::vector<Interval> intervals_;
-  int nextInterval_ = 1;
-  double clockMs_ = 0;
-  void RunIntervals();
+ void RunIntervals();
+
 };
 
 }  // namespace swf

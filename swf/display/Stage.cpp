@@ -1,8 +1,12 @@
-#include "swf/Stage.h"
+#include "swf/display/Stage.h"
 
 #include <algorithm>
 
+#include <new>
+#include <stdexcept>
+
 #include "swf/Error.h"
+#include "swf/avm1/Interpreter.h"
 
 namespace swf {
 
@@ -28,7 +32,8 @@ Clip* Stage::FindClip(std::uint64_t serial) {
 }
 
 Stage::Stage(std::shared_ptr<const Movie> movie, StageCallbacks callbacks)
-    : movie_(std::move(movie)), cb_(std::move(callbacks)) {
+    : limits_(callbacks.trace), runtime_(movie->header.version >= 7, limits_), movie_(std::move(movie)),
+      cb_(std::move(callbacks)) {
   root_ = std::make_unique<Clip>(*this, movie_->timeline, nullptr, 0);
   root_->holder = &rootHolder_;
 }
@@ -38,66 +43,29 @@ Stage::~Stage() {
   root_.reset();
 }
 
-avm1::Object* Stage::NewObject(avm1::Object* proto) {
-  if (heap_.size() >= kMaxScriptObjects) throw Error("too many script objects");
-  auto o = std::make_unique<avm1::Object>();
-  o->proto = proto;
-  o->caseSensitive = movie_->header.version >= 7;
-  heap_.push_back(std::move(o));
-  return heap_.back().get();
+void Stage::CollectGarbage() {
+  if (inQueue_) return;
+  runtime_.Collect(
+      [this](const avm1::Runtime::Visitor& mark) {
+        for (auto& [serial, c] : clips_)
+          for (auto& [k, v] : c->vars) mark(v);
+      },
+      MeasureClips());
 }
 
-void Stage::CollectGarbage() {
-  if (inQueue_ || heap_.empty()) return;
-  std::vector<avm1::Object*> work;
-  auto markValue = [&](const avm1::Value& v) {
-    if (v.obj && !v.obj->marked) {
-      v.obj->marked = true;
-      work.push_back(v.obj);
-    }
-  };
-  auto markObject = [&](avm1::Object* o) {
-    if (o && !o->marked) {
-      o->marked = true;
-      work.push_back(o);
-    }
-  };
-  markObject(global_);
-  for (avm1::Object* p : {protos_.object, protos_.function, protos_.array, protos_.string,
-                          protos_.number, protos_.boolean, protos_.movieClip})
-    markObject(p);
-  for (auto& [serial, c] : clips_)
-    for (auto& [k, v] : c->vars) markValue(v);
-  for (const avm1::Value& v : registers_) markValue(v);
-  for (const avm1::Value& v : stack_) markValue(v);
-  for (const Interval& i : intervals_) {
-    markValue(i.target);
-    for (const avm1::Value& v : i.args) markValue(v);
+std::size_t Stage::MeasureClips() const {
+  std::size_t n = 0;
+  for (const auto& [serial, c] : clips_) {
+    for (const auto& [k, v] : c->vars) n += avm1::Runtime::kEntryCost + k.size();
+    for (const auto& [d, o] : c->displayList) n += o.name.size();
   }
-  while (!work.empty()) {
-    avm1::Object* o = work.back();
-    work.pop_back();
-    markObject(o->proto);
-    markObject(o->scopeParent);
-    markValue(o->primitive);
-    for (const avm1::Property& p : o->props) markValue(p.value);
-    for (const avm1::Value& v : o->elems) markValue(v);
-    if (o->fn) markObject(o->fn->scope);
-  }
-  std::size_t keep = 0;
-  for (std::size_t i = 0; i < heap_.size(); ++i) {
-    if (!heap_[i]->marked) continue;
-    heap_[i]->marked = false;
-    if (keep != i) heap_[keep] = std::move(heap_[i]);
-    ++keep;
-  }
-  heap_.resize(keep);
-  heapAfterCollect_ = keep;
+  return n;
 }
 
 bool Stage::SpendWork(std::size_t n) {
   work_ += n;
   if (work_ > actionBudget_) {
+    if (!budgetExceeded_) ReportLimit(Limit::ActionBudget);
     budgetExceeded_ = true;
     return false;
   }
@@ -108,7 +76,7 @@ void Stage::Tick() {
   work_ = 0;
   budgetExceeded_ = false;
   ++ticks_;
-  if (heap_.size() > 2 * heapAfterCollect_ + 1024) CollectGarbage();
+  if (runtime_.WantsCollect()) CollectGarbage();
   if (root_->currentFrame == 0) {
     RunFrame(*root_, 1);
   } else {
@@ -126,7 +94,7 @@ void Stage::Tick() {
     }
   }
   RunQueue();
-  clockMs_ += 1000.0 / (movie_->header.frameRate > 0 ? movie_->header.frameRate : 12);
+  runtime_.clockMs += 1000.0 / (movie_->header.frameRate > 0 ? movie_->header.frameRate : 12);
   RunIntervals();
 }
 
@@ -183,8 +151,9 @@ void Stage::Instantiate(Clip& c, DisplayObject& obj, std::uint16_t id,
   // Edit text takes an instance number too.
   if (obj.character && obj.character->tagCode == tag::DefineEditText && obj.name.empty())
     obj.name = "instance" + std::to_string(++instanceCount_);
-  if (obj.character && obj.character->kind == Character::Kind::Sprite &&
-      c.level < kMaxNesting) {
+  const bool sprite = obj.character && obj.character->kind == Character::Kind::Sprite;
+  if (sprite && c.level >= kMaxNesting) ReportLimit(Limit::Nesting);  // shown as nothing
+  if (sprite && c.level < kMaxNesting) {
     obj.clip = std::make_unique<Clip>(*this, obj.character->sprite->timeline, &c, c.level + 1);
     obj.clip->holder = &obj;
     if (obj.name.empty()) obj.name = "instance" + std::to_string(++instanceCount_);
@@ -211,6 +180,7 @@ void Stage::ApplyPlace(Clip& c, const PlaceObject& p, int frame, std::vector<std
       c.displayList.erase(it);
       --objectCount_;
     } else if (objectCount_ >= kMaxObjects) {
+      ReportLimit(Limit::DisplayObjects);
       return;
     }
     DisplayObject& obj = c.displayList[p.depth];
@@ -319,7 +289,10 @@ void Stage::Goto(Clip& c, int frame, bool play) {
     bool keep = it != c.displayList.end() && it->second.characterId == pl.id && !pl.fresh &&
                 (!rewind || it->second.placeFrame <= frame);
     if (keep && !pl.touched) continue;
-    if (!keep && it == c.displayList.end() && objectCount_ >= kMaxObjects) continue;
+    if (!keep && it == c.displayList.end() && objectCount_ >= kMaxObjects) {
+      ReportLimit(Limit::DisplayObjects);
+      continue;
+    }
     if (it == c.displayList.end()) ++objectCount_;
     DisplayObject& obj = c.displayList[depth];
     if (!keep) {
@@ -404,107 +377,59 @@ Clip* Stage::ResolveTarget(Clip* base, const std::string& path) {
   return c;
 }
 
-namespace {
-// What createEmptyMovieClip instantiates: a sprite with one empty frame.
-const Character& EmptySprite() {
-  static const Character c = [] {
-    auto sp = std::make_shared<Sprite>();
-    sp->declaredFrames = 1;
-    sp->timeline.frames.emplace_back();
-    Character ch;
-    ch.kind = Character::Kind::Sprite;
-    ch.tagCode = tag::DefineSprite;
-    ch.sprite = std::move(sp);
-    return ch;
-  }();
-  return c;
-}
-}  // namespace
-
-Clip* Stage::CreateClip(Clip& parent, const Character* sprite, std::uint16_t id, const std::string& name,
-                        int depth, const DisplayObject* like) {
-  if (!sprite) {
-    sprite = &EmptySprite();
-    id = 0;
-  }
-  if (sprite->kind != Character::Kind::Sprite || !sprite->sprite) return nullptr;
-  if (depth < kMinDepth || depth > kMaxDepth || parent.level >= kMaxNesting) return nullptr;
-  if (!SpendWork(1)) return nullptr;
-  int key = depth + kDepthOffset;
-  auto it = parent.displayList.find(key);
-  if (it != parent.displayList.end()) {
-    parent.displayList.erase(it);
-    --objectCount_;
-  } else if (objectCount_ >= kMaxObjects) {
-    return nullptr;
-  }
-  DisplayObject& obj = parent.displayList[key];
-  ++objectCount_;
-  if (like) {
-    obj.matrix = like->matrix;
-    obj.cxform = like->cxform;
-    obj.ratio = like->ratio;
-    obj.clipDepth = like->clipDepth;
-    obj.visible = like->visible;
-  }
-  obj.name = name;
-  obj.placeFrame = parent.currentFrame;
-  obj.characterId = id;
-  obj.character = sprite;
-  obj.clip = std::make_unique<Clip>(*this, sprite->sprite->timeline, &parent, parent.level + 1);
-  obj.clip->holder = &obj;
-  changed_ = true;
-  return obj.clip.get();
-}
-
-void Stage::StartClip(Clip& c) {
-  std::uint64_t self = c.serial;
-  if (c.currentFrame == 0) RunFrame(c, 1);
-  if (Clip* k = FindClip(self)) QueueEvent(*k, "onLoad");
-}
-
-bool Stage::RemoveClip(Clip& c) {
-  if (!c.parent) return false;
-  int depth = DepthOf(c);
-  if (depth < 0 || depth >= kMaxRemovableDepth) return false;
-  Clip& parent = *c.parent;
-  // Destroys c and everything below it; running scripts find it gone by serial.
-  parent.displayList.erase(depth + kDepthOffset);
-  --objectCount_;
-  changed_ = true;
-  return true;
-}
-
-void Stage::MoveClip(Clip& c, int depth) {
-  if (!c.parent || depth < kMinDepth || depth > kMaxDepth) return;
-  auto& list = c.parent->displayList;
-  int from = DepthOf(c) + kDepthOffset, to = depth + kDepthOffset;
-  if (from == to) return;
-  // Node handles keep the objects (and the clips' holder pointers) in place.
-  auto mine = list.extract(from);
-  auto other = list.extract(to);
-  mine.key() = to;
-  list.insert(std::move(mine));
-  if (!other.empty()) {
-    other.key() = from;
-    list.insert(std::move(other));
-  }
-  changed_ = true;
-}
-
-int Stage::DepthOf(const Clip& c) {
-  if (c.parent) SpendWork(c.parent->displayList.size() / 256);  // a scan, paid like name lookups
-  if (c.parent)
-    for (const auto& [d, o] : c.parent->displayList)
-      if (o.clip.get() == &c) return d - kDepthOffset;
-  return kMinDepth;
-}
-
 void Stage::QueueEvent(Clip& c, const char* method) {
   std::string key = movie_->header.version >= 7 ? std::string(method) : ToLower(method);
   auto it = c.vars.find(key);
   if (it == c.vars.end() || !it->second.IsObject() || !it->second.obj->IsFunction()) return;
   queue_.push_back({c.serial, nullptr, method});
+}
+
+void Stage::RunQueue() {
+  if (inQueue_) return;
+  inQueue_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inQueue_};
+  while (!queue_.empty()) {
+    QueuedAction a = queue_.front();
+    queue_.pop_front();
+    if (budgetExceeded_) continue;
+    if (!FindClip(a.clip)) continue;
+    if (a.code) Interpreter(*this, a.clip).Run(*a.code);
+    else Interpreter(*this, a.clip).RunHandler(a.event);
+  }
+}
+
+void Stage::RunIntervals() {
+  if (runtime_.intervals.empty() || !root_) return;
+  std::vector<int> due;
+  for (const avm1::Interval& i : runtime_.intervals)
+    if (i.dueMs <= runtime_.clockMs) due.push_back(i.id);
+  inQueue_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inQueue_};
+  for (int id : due) {
+    auto it = std::find_if(runtime_.intervals.begin(), runtime_.intervals.end(), [&](const avm1::Interval& i) { return i.id == id; });
+    if (it == runtime_.intervals.end() || budgetExceeded_) continue;
+    // One call per tick at most: a short period cannot flood the frame.
+    it->dueMs = std::max(it->dueMs + it->periodMs, runtime_.clockMs);
+    avm1::Interval copy = *it;
+    Interpreter in(*this, root_->serial);
+    try {
+      if (copy.method.empty()) in.Call(copy.target, avm1::Value::Undef(), copy.args);
+      else in.CallMethod(copy.target, copy.method, copy.args);
+    } catch (const ScriptHalt&) {
+    } catch (const ScriptThrow&) {
+    } catch (const Error&) {
+    } catch (const std::bad_alloc&) {
+      ReportLimit(Limit::Memory);
+    } catch (const std::length_error&) {
+      ReportLimit(Limit::Memory);
+    }
+  }
 }
 
 }  // namespace swf

@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "swf/Error.h"
-#include "swf/Object.h"
-#include "swf/Stage.h"
+#include "swf/avm1/Decode.h"
+#include "swf/avm1/Object.h"
+#include "swf/display/Stage.h"
 
 namespace swf {
 
 class Reader;
 
-// Unwinds every running script of the tick: budget spent, calls nested too
-// deep, heap full. Script try/catch never sees it.
-struct ScriptHalt {};
 // A value thrown by the script (Throw), caught by its try blocks.
 struct ScriptThrow {
   avm1::Value value;
@@ -42,7 +40,7 @@ class Interpreter {
   bool Bool(const Value& v) { return avm1::ToBool(v, version_); }
   Value Primitive(const Value& v);  // valueOf for objects
   std::string Key(const std::string& name) const { return version_ >= 7 ? name : Object::Lower(name); }
-  Object* NewObject(Object* proto) { return s_.NewObject(proto); }
+  Object* NewObject(Object* proto) { return s_.Script().NewObject(proto); }
   Object* NewArray(std::vector<Value> elems);
   Object* NewFunction(avm1::NativeFn f, Object* prototype = nullptr);
   Value GetMember(const Value& obj, const std::string& name);
@@ -56,6 +54,18 @@ class Interpreter {
   void Spend(std::size_t n) {
     if (!s_.SpendWork(n)) throw ScriptHalt{};
   }
+  // Strings and clip references the script makes, counted in the script heap.
+  Value MakeStr(std::string s) {
+    if (s_.Script().HeapBytes() + s.size() > limits::kMaxScriptHeapBytes) s_.Script().Halt(Limit::ScriptHeap);
+    if (s.capacity() > s.size() + s.size() / 8 + 64) s.shrink_to_fit();  // grown by appending
+    return Value::Str(std::move(s), &s_.Script().strings);
+  }
+  Value MakeClip(std::string path) {
+    if (s_.Script().HeapBytes() + path.size() > limits::kMaxScriptHeapBytes) s_.Script().Halt(Limit::ScriptHeap);
+    return Value::ClipRef(std::move(path), &s_.Script().strings);
+  }
+  // n more array elements (or stored values) are about to be kept.
+  void ChargeElements(std::size_t n) { s_.Script().ChargeHeap(n * sizeof(Value)); }
   Value Boolean(bool b) { return version_ >= 5 ? Value::Bool(b) : Value::Num(b ? 1 : 0); }
   void Trace(const Value& v);
   bool InstanceOf(const Value& v, Object* ctor);
@@ -88,7 +98,7 @@ class Interpreter {
   }
 
   void Push(Value v) {
-    if (stack_.size() >= Stage::kMaxStack) throw Error("stack overflow");
+    if (stack_.size() >= limits::kMaxStack) s_.Script().Halt(Limit::ScriptStack);
     stack_.push_back(std::move(v));
   }
   Value Pop() {
@@ -103,9 +113,18 @@ class Interpreter {
 
   // Runs code [pc_, end) until it leaves the range or returns.
   void Exec(std::size_t end);
-  void Step(std::uint8_t op, Reader& r);
-  void StepObjects(std::uint8_t op, Reader& r);
-  void DefineFunction(std::uint8_t op, Reader& r);
+  // One action: dispatched by family to a handler.
+  void Step(const avm1::Action& a);
+  void TimelineOp(avm1::Op op, Reader& r);
+  void ArithmeticOp(avm1::Op op);
+  void StringOp(avm1::Op op);
+  void StackOp(avm1::Op op, Reader& r);
+  void VariableOp(avm1::Op op);
+  void ObjectOp(avm1::Op op);
+  void ControlOp(avm1::Op op, Reader& r);
+  void PushItem(const avm1::PushItem& p);
+  void JumpBy(std::int16_t offset);
+  void DefineFunction(avm1::Op op, Reader& r);
   void DoTry(Reader& r);
   Value CallScript(Object* f, const Value& thisv, std::vector<Value>& args, Object* superProto);
 
@@ -129,12 +148,13 @@ class Interpreter {
   int callDepth_;
   std::vector<Value>& stack_;
   std::size_t base_ = 0;  // stack height this call may not pop below
-  std::shared_ptr<const std::vector<std::string>> pool_;
+  std::shared_ptr<const std::vector<Value>> pool_;
   const std::uint8_t* code_ = nullptr;
   std::size_t size_ = 0;
   std::size_t pc_ = 0;
   Object* scope_ = nullptr;  // innermost With/Activation record; null at frame level
   std::vector<WithBlock> withs_;
+  int tries_ = 0;  // try blocks open in this code
   Value this_;
   bool inFunction_ = false;
   bool returned_ = false;

@@ -1,0 +1,256 @@
+// Clips seen from scripts: properties, members, navigation, script-made clips.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numbers>
+#include <stdexcept>
+
+#include "swf/avm1/Decode.h"
+#include "swf/avm1/InterpreterDetail.h"
+#include "swf/format/Reader.h"
+
+namespace swf {
+
+using avm1::Object;
+using avm1::Op;
+using avm1::Value;
+using Class = avm1::Object::Class;
+using Kind = avm1::Value::Kind;
+using namespace avm1::detail;
+
+namespace {
+// Box of a clip's shapes under m, from their declared bounds (strokes included).
+struct Box {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  void Add(double x, double y) {
+    if (!any) {
+      x0 = x1 = x;
+      y0 = y1 = y;
+      any = true;
+    }
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+};
+void AddBounds(const Clip& c, const Matrix& m, Box& box) {
+  for (const auto& [depth, o] : c.displayList) {
+    Matrix om = m * o.matrix;
+    if (o.clip) {
+      AddBounds(*o.clip, om, box);
+    } else if (o.character && o.character->kind == Character::Kind::Shape) {
+      const Rect& r = o.character->shape->bounds;
+      for (double x : {double(r.xMin), double(r.xMax)})
+        for (double y : {double(r.yMin), double(r.yMax)})
+          box.Add(om.a * x + om.c * y + om.tx, om.b * x + om.d * y + om.ty);
+    }
+  }
+}
+double Extent(const Clip& c, const Matrix& m, bool height) {
+  Box b;
+  AddBounds(c, m, b);
+  return b.any ? (height ? b.y1 - b.y0 : b.x1 - b.x0) / 20.0 : 0;
+}
+}  // namespace
+
+Value Interpreter::StartNewClip(Clip* c, const Value& init) {
+  if (!c) return Value::Undef();
+  std::uint64_t serial = c->serial;
+  Value ref = MakeClip(s_.TargetPath(*c));
+  if (init.kind == Kind::Object)
+    for (const std::string& n : EnumerateNames(init)) SetMember(ref, n, GetMember(init, n));
+  if (Clip* k = s_.FindClip(serial)) s_.StartClip(*k);
+  return s_.FindClip(serial) ? ref : Value::Undef();
+}
+
+Value Interpreter::DuplicateClip(Clip* src, const std::string& name, double depth, const Value& init) {
+  if (!src || !src->parent || !std::isfinite(depth)) return Value::Undef();
+  const DisplayObject& h = *src->holder;
+  Clip* c = s_.CreateClip(*src->parent, h.character, h.characterId, name, avm1::ToInt32(depth), &h);
+  return StartNewClip(c, init);
+}
+
+Clip* Interpreter::ClipOf(const Value& v) {
+  if (v.kind == Kind::Clip) return s_.ResolveTarget(s_.root_.get(), v.str());
+  if (v.kind == Kind::String) return s_.ResolveTarget(Original(), v.str());
+  return nullptr;
+}
+
+Value Interpreter::GetProperty(Clip* c, int index) {
+  if (!c) return Value::Undef();
+  const DisplayObject& o = *c->holder;
+  const Matrix& m = o.matrix;
+  switch (index) {
+    case 0: return Value::Num(m.tx / 20.0);
+    case 1: return Value::Num(m.ty / 20.0);
+    case 2: return Value::Num(std::hypot(m.a, m.b) * 100);
+    case 3: return Value::Num(std::hypot(m.c, m.d) * 100);
+    case 4: return Value::Num(c->currentFrame);
+    case 5:
+    case 12: return Value::Num(c->TotalFrames());
+    case 6: return Value::Num(o.cxform.aMul * 100.0 / 256.0);
+    case 7: return Boolean(o.visible);
+    case 8:
+    case 9: return Value::Num(Extent(*c, m, index == 9));
+    case 10: return Value::Num(std::atan2(m.b, m.a) * 180 / std::numbers::pi);
+    case 11: {
+      std::string p;
+      for (const Clip* k = c; k && k->parent; k = k->parent) p = "/" + k->Name() + p;
+      return MakeStr(p.empty() ? "/" : p);
+    }
+    case 13: return MakeStr(c->Name());
+    case 16: return Value::Num(1);
+    case 19: return MakeStr("HIGH");
+    default: return Value::Num(0);
+  }
+}
+
+void Interpreter::SetProperty(Clip* c, int index, const Value& v) {
+  if (!c) return;
+  DisplayObject& o = *c->holder;
+  Matrix& m = o.matrix;
+  if (index == 13) {
+    if (c->parent) {
+      std::string name = Str(v);
+      s_.Script().ChargeHeap(name.size());
+      o.name = std::move(name);
+    }
+    return;
+  }
+  if (index == 7) {
+    o.visible = avm1::ToBool(v, version_);
+    s_.MarkChanged();
+    return;
+  }
+  double d = Num(v);
+  if (!std::isfinite(d)) return;
+  if (index == 8 || index == 9) {
+    // Width and height set the scale that gives the contents that size.
+    double local = Extent(*c, Matrix{}, index == 9);
+    if (local <= 0) return;
+    index = index == 8 ? 2 : 3;
+    d = d / local * 100;
+  }
+  switch (index) {
+    case 0: m.tx = d * 20; break;
+    case 1: m.ty = d * 20; break;
+    case 2:
+    case 3: {
+      double& p = index == 2 ? m.a : m.c;
+      double& q = index == 2 ? m.b : m.d;
+      double len = std::hypot(p, q);
+      if (len == 0) {
+        (index == 2 ? m.a : m.d) = d / 100;
+      } else {
+        p *= d / 100 / len;
+        q *= d / 100 / len;
+      }
+      break;
+    }
+    case 6: o.cxform.aMul = static_cast<std::int16_t>(std::clamp(d * 2.56, -32768.0, 32767.0)); break;
+    case 10: {
+      double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+      double r = d * std::numbers::pi / 180;
+      m.a = sx * std::cos(r);
+      m.b = sx * std::sin(r);
+      m.c = -sy * std::sin(r);
+      m.d = sy * std::cos(r);
+      break;
+    }
+    default: return;
+  }
+  s_.MarkChanged();
+}
+
+Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
+  if (!c) return Value::Undef();
+  int prop = PropertyIndex(name);
+  if (prop >= 0) return GetProperty(c, prop);
+  std::string low = ToLower(name);
+  if (low == "_parent") return c->parent ? MakeClip(s_.TargetPath(*c->parent)) : Value::Undef();
+  if (low == "_root" || low == "_level0") return MakeClip("_level0");
+  if (low == "_global" && version_ >= 6) return Value::Obj(s_.Script().global);
+  auto it = c->vars.find(Key(name));
+  if (it != c->vars.end()) return it->second;
+  // The scan below is paid for, so scripts filling a clip with children
+  // cannot make every name lookup slow without running out of budget.
+  Spend(c->displayList.size() / 256);
+  for (auto& [d, o] : c->displayList)
+    if (o.clip && (version_ >= 7 ? o.name == name : ToLower(o.name) == low))
+      return MakeClip(s_.TargetPath(*o.clip));
+  const Value* v = FindInChain(s_.Script().protos.movieClip, Key(name), nullptr);
+  return v ? *v : Value::Undef();
+}
+
+void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v) {
+  if (!c) return;
+  int prop = PropertyIndex(name);
+  if (prop >= 0) return SetProperty(c, prop, v);
+  std::string key = Key(name);
+  auto it = c->vars.find(key);
+  if (it != c->vars.end()) {
+    it->second = v;
+  } else if (c->vars.size() < 100000) {
+    s_.Script().ChargeHeap(avm1::Runtime::kEntryCost + key.size());
+    c->vars.emplace(std::move(key), v);
+  }
+}
+
+void Interpreter::GotoValue(Clip* c, const Value& frame, bool play, int bias) {
+  if (!c) return;
+  if (frame.kind == Kind::String) {
+    std::string f = frame.str();
+    std::string clip, rest;
+    auto colon = f.rfind(':');
+    if (colon != std::string::npos) {
+      c = s_.ResolveTarget(c, f.substr(0, colon));
+      f = f.substr(colon + 1);
+      if (!c) return;
+    }
+    double n = avm1::StringToNumber(f, version_);
+    if (std::isfinite(n)) {
+      s_.Goto(*c, ClampInt(n) + bias, play);
+    } else if (auto idx = c->timeline.FindLabel(f)) {
+      s_.Goto(*c, *idx + 1, play);
+    }
+    return;
+  }
+  double n = Num(frame);
+  if (!std::isfinite(n)) return;
+  s_.Goto(*c, ClampInt(n) + bias, play);
+}
+
+void Interpreter::GetUrl(const std::string& url, const std::string& target) {
+  static const std::string kFs = "FSCommand:";
+  if (StartsWithNoCase(url, kFs)) {
+    if (s_.cb_.fsCommand) s_.cb_.fsCommand(url.substr(kFs.size()), target);
+  } else if (s_.cb_.getURL) {
+    s_.cb_.getURL(url, target);
+  }
+}
+
+void Interpreter::CallFrame(const Value& frame) {
+  Clip* c = Target();
+  if (!c) return;
+  CallGuard guard(s_);
+  int index = -1;
+  std::string f = Str(frame);
+  auto colon = f.rfind(':');
+  if (colon != std::string::npos) {
+    c = s_.ResolveTarget(c, f.substr(0, colon));
+    f = f.substr(colon + 1);
+    if (!c) return;
+  }
+  double n = avm1::StringToNumber(f, version_);
+  if (std::isfinite(n)) index = ClampInt(n) - 1;
+  else if (auto l = c->timeline.FindLabel(f)) index = *l;
+  if (index < 0 || index >= c->TotalFrames()) return;
+  for (const ControlTag& t : c->timeline.frames[index].tags)
+    if (t.kind == ControlTag::Kind::Action) {
+      Interpreter in(s_, c->serial, callDepth_ + 1);
+      in.code_ = t.actions.data();
+      in.size_ = t.actions.size();
+      in.Exec(in.size_);
+    }
+}
+
+}  // namespace swf

@@ -1,0 +1,166 @@
+// ActionScript 1/2 byte-code interpreter: running code, the stack, conversions.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numbers>
+#include <stdexcept>
+
+#include "swf/avm1/Decode.h"
+#include "swf/avm1/InterpreterDetail.h"
+#include "swf/format/Reader.h"
+
+namespace swf {
+
+using avm1::Object;
+using avm1::Op;
+using avm1::Value;
+using Class = avm1::Object::Class;
+using Kind = avm1::Value::Kind;
+using namespace avm1::detail;
+
+Interpreter::Interpreter(Stage& s, std::uint64_t clip, int callDepth)
+    : s_(s), original_(clip), target_(clip), version_(s.movie_->header.version),
+      callDepth_(callDepth), stack_(s.Script().stack) {
+  if (!s_.Script().global) InstallBuiltins(*this);
+}
+
+void Interpreter::Run(const std::vector<std::uint8_t>& code) {
+  code_ = code.data();
+  size_ = code.size();
+  pc_ = 0;
+  try {
+    Exec(size_);
+  } catch (const ScriptHalt&) {
+  } catch (const ScriptThrow&) {  // uncaught: the rest of the script is skipped
+  } catch (const Error&) {        // malformed record
+  } catch (const std::bad_alloc&) {
+    s_.ReportLimit(Limit::Memory);
+  } catch (const std::length_error&) {
+    s_.ReportLimit(Limit::Memory);
+  }
+}
+
+void Interpreter::RunHandler(const char* method) {
+  Clip* c = Original();
+  if (!c) return;
+  try {
+    CallMethod(MakeClip(s_.TargetPath(*c)), method, {});
+  } catch (const ScriptHalt&) {
+  } catch (const ScriptThrow&) {
+  } catch (const Error&) {
+  } catch (const std::bad_alloc&) {
+    s_.ReportLimit(Limit::Memory);
+  } catch (const std::length_error&) {
+    s_.ReportLimit(Limit::Memory);
+  }
+}
+
+void Interpreter::Exec(std::size_t end) {
+  const std::size_t begin = pc_;
+  while (pc_ < end && pc_ >= begin && !returned_) {
+    while (!withs_.empty() && (pc_ >= withs_.back().end || pc_ < withs_.back().begin)) {
+      scope_ = withs_.back().saved;
+      withs_.pop_back();
+    }
+    Spend(1);
+    avm1::Action a = avm1::DecodeAction(code_, size_, pc_);
+    if (a.op == Op::End) {
+      pc_ = end;
+      break;
+    }
+    pc_ = a.next;
+    Step(a);
+  }
+}
+
+std::vector<Value> Interpreter::PopArgs() {
+  double n = PopNum();
+  std::vector<Value> args;
+  std::size_t count = std::isfinite(n) && n > 0 ? static_cast<std::size_t>(std::min(n, 1e6)) : 0;
+  count = std::min(count, stack_.size() - std::min(stack_.size(), base_));
+  args.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) args.push_back(Pop());
+  return args;
+}
+
+Value* Interpreter::Register(unsigned n) {
+  if (inFunction_) return n < localRegs_.size() ? &localRegs_[n] : nullptr;
+  return n < 4 ? &s_.Script().registers[n] : nullptr;
+}
+
+std::string Interpreter::Str(const Value& v) {
+  if (v.kind != Kind::Object) return avm1::ToString(v, version_);
+  if (v.obj->cls == Class::Function && !v.obj->Find(Key("toString"))) {
+    // Functions print as their type unless the script gave them a toString.
+    Value m = GetMember(v, "toString");
+    if (m.obj && m.obj->native && m.obj == GetMember(Value::Obj(s_.Script().protos.object), "toString").obj)
+      return "[type Function]";
+  }
+  Value r = CallMethod(v, "toString", {});
+  if (r.kind == Kind::Object) return r.obj->IsFunction() ? "[type Function]" : "[object Object]";
+  if (r.kind == Kind::Undefined && !GetMember(v, "toString").obj)
+    return v.obj->IsFunction() ? "[type Function]" : "[object Object]";
+  return avm1::ToString(r, version_);
+}
+
+Value Interpreter::Primitive(const Value& v) {
+  if (v.kind != Kind::Object) return v;
+  Value r = CallMethod(v, "valueOf", {});
+  if (r.kind == Kind::Object) return MakeStr(Str(v));
+  if (r.kind == Kind::Undefined && !GetMember(v, "valueOf").obj) return MakeStr(Str(v));
+  return r;
+}
+
+double Interpreter::Num(const Value& v) {
+  if (v.kind == Kind::Object) {
+    Value p = Primitive(v);
+    if (p.kind == Kind::Object) return std::nan("");
+    return avm1::ToNumber(p, version_);
+  }
+  return avm1::ToNumber(v, version_);
+}
+
+void Interpreter::Trace(const Value& v) {
+  std::string text = v.kind == Kind::Undefined ? "undefined" : Str(v);
+  if (s_.cb_.trace) s_.cb_.trace(text);
+}
+
+void Interpreter::PushItem(const avm1::PushItem& p) {
+  using K = avm1::PushItem::Kind;
+  switch (p.kind) {
+    case K::String: return Push(MakeStr(p.str));
+    case K::Float:
+    case K::Double:
+    case K::Int: return Push(Value::Num(p.num));
+    case K::Null: return Push(Value::Nul());
+    case K::Undefined: return Push(Value::Undef());
+    case K::Register: {
+      Value* reg = Register(p.index);
+      return Push(reg ? *reg : Value::Undef());
+    }
+    case K::Bool: return Push(Value::Bool(p.b));
+    case K::Constant: return Push(pool_ && p.index < pool_->size() ? (*pool_)[p.index] : Value::Undef());
+  }
+}
+
+void Interpreter::JumpBy(std::int16_t offset) {
+  std::ptrdiff_t to = static_cast<std::ptrdiff_t>(pc_) + offset;
+  if (to < 0 || static_cast<std::size_t>(to) > size_) throw Error("jump out of range");
+  pc_ = static_cast<std::size_t>(to);
+}
+
+void Interpreter::Step(const avm1::Action& a) {
+  Reader r = a.Payload();
+  switch (avm1::FamilyOf(a.op)) {
+    case avm1::OpFamily::Timeline: return TimelineOp(a.op, r);
+    case avm1::OpFamily::Arithmetic: return ArithmeticOp(a.op);
+    case avm1::OpFamily::Strings: return StringOp(a.op);
+    case avm1::OpFamily::Stack: return StackOp(a.op, r);
+    case avm1::OpFamily::Variables: return VariableOp(a.op);
+    case avm1::OpFamily::Objects: return ObjectOp(a.op);
+    case avm1::OpFamily::Control: return ControlOp(a.op, r);
+    case avm1::OpFamily::Unknown: return;  // actions of later players are skipped
+  }
+}
+
+}  // namespace swf

@@ -1,0 +1,189 @@
+// Members of objects, arrays and strings; prototypes; equality and types.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numbers>
+#include <stdexcept>
+
+#include "swf/avm1/Decode.h"
+#include "swf/avm1/InterpreterDetail.h"
+#include "swf/format/Reader.h"
+
+namespace swf {
+
+using avm1::Object;
+using avm1::Op;
+using avm1::Value;
+using Class = avm1::Object::Class;
+using Kind = avm1::Value::Kind;
+using namespace avm1::detail;
+
+Object* Interpreter::NewArray(std::vector<Value> elems) {
+  ChargeElements(elems.size());
+  Object* a = NewObject(s_.Script().protos.array);
+  a->cls = Class::Array;
+  a->elems = std::move(elems);
+  return a;
+}
+
+Object* Interpreter::NewFunction(avm1::NativeFn f, Object* prototype) {
+  Object* o = NewObject(s_.Script().protos.function);
+  o->cls = Class::Function;
+  o->native = f;
+  if (prototype) {
+    o->Set(Key("prototype"), "prototype", Value::Obj(prototype), avm1::kDontEnum);
+    prototype->Set(Key("constructor"), "constructor", Value::Obj(o), avm1::kDontEnum);
+  }
+  return o;
+}
+
+Object* Interpreter::ProtoOf(const Value& v) {
+  switch (v.kind) {
+    case Kind::Object: return v.obj->proto;
+    case Kind::String: return s_.Script().protos.string;
+    case Kind::Number: return s_.Script().protos.number;
+    case Kind::Bool: return s_.Script().protos.boolean;
+    case Kind::Clip: return s_.Script().protos.movieClip;
+    default: return nullptr;
+  }
+}
+
+Value Interpreter::GetMember(const Value& obj, const std::string& name) {
+  std::string key = Key(name);
+  switch (obj.kind) {
+    case Kind::Clip: return GetClipMember(ClipOf(obj), name);
+    case Kind::String:
+      if (key == "length") return Value::Num(static_cast<double>(obj.str().size()));
+      break;
+    case Kind::Object: {
+      Object* o = obj.obj;
+      if (o->cls == Class::Super) {
+        const Value* v = FindInChain(o->proto, key, nullptr);
+        return v ? *v : Value::Undef();
+      }
+      if (key == "__proto__") return o->proto ? Value::Obj(o->proto) : Value::Undef();
+      if (o->cls == Class::Array) {
+        if (key == "length") return Value::Num(static_cast<double>(o->elems.size()));
+        std::size_t i;
+        if (ArrayIndex(name, i)) return i < o->elems.size() ? o->elems[i] : Value::Undef();
+      }
+      if (o->cls == Class::String && key == "length")
+        return Value::Num(static_cast<double>(o->primitive.str().size()));
+      const Value* v = FindInChain(o, key, nullptr);
+      return v ? *v : Value::Undef();
+    }
+    default: break;
+  }
+  const Value* v = FindInChain(ProtoOf(obj), key, nullptr);
+  return v ? *v : Value::Undef();
+}
+
+void Interpreter::SetMember(const Value& obj, const std::string& name, const Value& v) {
+  if (obj.kind == Kind::Clip) return SetClipMember(ClipOf(obj), name, v);
+  if (obj.kind != Kind::Object) return;
+  Object* o = obj.obj;
+  std::string key = Key(name);
+  if (key == "__proto__") {
+    o->proto = v.kind == Kind::Object ? v.obj : nullptr;
+    return;
+  }
+  if (o->cls == Class::Array) {
+    std::size_t i;
+    if (key == "length") {
+      double n = Num(v);
+      if (std::isfinite(n) && n >= 0) {
+        std::size_t len = std::min(static_cast<std::size_t>(n), kMaxArrayLength);
+        if (len > o->elems.size()) ChargeElements(len - o->elems.size());
+        o->elems.resize(len);
+      }
+      return;
+    }
+    if (ArrayIndex(name, i) && i < kMaxArrayLength) {
+      if (i >= o->elems.size()) {
+        ChargeElements(i + 1 - o->elems.size());
+        o->elems.resize(i + 1);
+      }
+      o->elems[i] = v;
+      return;
+    }
+  }
+  if (avm1::Property* p = o->Find(key)) {
+    if (!(p->flags & avm1::kReadOnly)) p->value = v;
+    return;
+  }
+  if (o->props.size() >= limits::kMaxScriptObjects) throw Error("too many properties");
+  s_.Script().ChargeHeap(avm1::Runtime::kEntryCost + 2 * name.size());
+  o->Set(key, name, v);
+}
+
+bool Interpreter::InstanceOf(const Value& v, Object* ctor) {
+  if (!ctor || v.kind != Kind::Object) return false;
+  Value proto = GetMember(Value::Obj(ctor), "prototype");
+  if (proto.kind != Kind::Object) return false;
+  Object* o = v.obj->proto;
+  for (int i = 0; o && i < kMaxProtoChain; ++i, o = o->proto)
+    if (o == proto.obj) return true;
+  return false;
+}
+
+std::vector<std::string> Interpreter::EnumerateNames(const Value& v) {
+  std::vector<std::string> names;  // oldest first
+  if (v.kind == Kind::Clip) {
+    if (Clip* c = ClipOf(v)) {
+      for (auto& [d, o] : c->displayList)
+        if (o.clip && !o.name.empty()) names.push_back(o.name);
+      for (auto& [k, val] : c->vars) names.push_back(k);
+    }
+    return names;
+  }
+  if (v.kind != Kind::Object) return names;
+  std::vector<std::string> seen;
+  Object* o = v.obj;
+  for (int depth = 0; o && depth < kMaxProtoChain; ++depth, o = o->proto) {
+    std::vector<std::string> level;
+    if (o->cls == Class::Array)
+      for (std::size_t i = 0; i < o->elems.size(); ++i) level.push_back(std::to_string(i));
+    for (std::uint32_t i = 0; i < o->props.size(); ++i) {
+      std::string key = o->IndexKey(i);
+      if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+      seen.push_back(key);
+      if (!(o->props[i].flags & avm1::kDontEnum)) level.push_back(o->props[i].name);
+    }
+    // Inherited names come out after the object's own.
+    names.insert(names.begin(), level.begin(), level.end());
+  }
+  return names;
+}
+
+bool Interpreter::Equals2(const Value& a, const Value& b) {
+  auto nullish = [](const Value& v) { return v.kind == Kind::Undefined || v.kind == Kind::Null; };
+  if (nullish(a) || nullish(b)) return nullish(a) && nullish(b);
+  if (a.kind == b.kind) {
+    switch (a.kind) {
+      case Kind::Bool: return a.b == b.b;
+      case Kind::Number: return a.num == b.num;
+      case Kind::Object: return a.obj == b.obj;
+      default: return a.str() == b.str();
+    }
+  }
+  if (a.kind == Kind::Object) return b.kind != Kind::Clip && Equals2(Primitive(a), b);
+  if (b.kind == Kind::Object) return a.kind != Kind::Clip && Equals2(a, Primitive(b));
+  if (a.kind == Kind::Clip || b.kind == Kind::Clip) return false;
+  return Num(a) == Num(b);
+}
+
+Value Interpreter::TypeOf(const Value& v) {
+  const char* t = "undefined";
+  switch (v.kind) {
+    case Kind::Null: t = "null"; break;
+    case Kind::Bool: t = "boolean"; break;
+    case Kind::Number: t = "number"; break;
+    case Kind::String: t = "string"; break;
+    case Kind::Clip: t = "movieclip"; break;
+    case Kind::Object: t = v.obj->IsFunction() ? "function" : "object"; break;
+    default: break;
+  }
+  return MakeStr(t);
+}
+
+}  // namespace swf

@@ -1,0 +1,174 @@
+// Global functions: parsing, escaping, timers, ASSetPropFlags.
+#include <cmath>
+#include <algorithm>
+
+#include "swf/avm1/globals/Globals.h"
+
+namespace swf::globals {
+
+namespace {
+
+Value AsSetPropFlags(Interpreter& in, const Value&, Args& a) {
+  Value target = Arg(a, 0);
+  if (target.kind != Kind::Object) return Value::Undef();
+  Object* o = target.obj;
+  int set = avm1::ToInt32(in.Num(Arg(a, 2)));
+  int clear = avm1::ToInt32(in.Num(Arg(a, 3)));
+  std::vector<std::string> names;
+  Value list = Arg(a, 1);
+  if (list.kind == Kind::Object && list.obj->cls == Class::Array) {
+    for (const Value& v : list.obj->elems) names.push_back(in.Str(v));
+  } else if (list.kind != Kind::Null) {
+    std::string s = in.Str(list);
+    std::size_t i = 0;
+    while (i <= s.size()) {
+      std::size_t j = s.find(',', i);
+      if (j == std::string::npos) j = s.size();
+      names.push_back(s.substr(i, j - i));
+      i = j + 1;
+    }
+  }
+  for (avm1::Property& p : o->props) {
+    bool match = list.kind == Kind::Null ||
+                 std::find_if(names.begin(), names.end(), [&](const std::string& n) {
+                   return in.Key(n) == in.Key(p.name);
+                 }) != names.end();
+    if (match) p.flags = static_cast<std::uint8_t>((p.flags & ~clear) | set) & 7;
+  }
+  return Value::Undef();
+}
+Value ParseInt(Interpreter& in, const Value&, Args& a) {
+  if (a.empty()) return Value::Undef();
+  std::string s = in.Str(Arg(a, 0));
+  int radix = a.size() > 1 && a[1].kind != Kind::Undefined ? avm1::ToInt32(in.Num(a[1])) : 0;
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  if ((radix == 0 || radix == 16) && i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    radix = 16;
+    i += 2;
+  } else if (radix == 0 && i + 1 < s.size() && s[i] == '0') {
+    radix = 8;  // a leading zero means octal
+  }
+  if (radix == 0) radix = 10;
+  if (radix < 2 || radix > 36) return Value::Num(std::nan(""));
+  double v = 0;
+  bool any = false;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
+    if (d >= radix) break;
+    v = v * radix + d;
+    any = true;
+  }
+  if (!any) return Value::Num(std::nan(""));
+  return Value::Num(neg ? -v : v);
+}
+Value ParseFloat(Interpreter& in, const Value&, Args& a) {
+  if (a.empty()) return Value::Undef();
+  std::string s = in.Str(Arg(a, 0));
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+  std::size_t b = i;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  }
+  if (!digits) return Value::Num(std::nan(""));
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) {
+      while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+      i = j;
+    }
+  }
+  return Value::Num(std::strtod(s.substr(b, i - b).c_str(), nullptr));
+}
+Value IsNaN(Interpreter& in, const Value&, Args& a) { return Value::Bool(std::isnan(in.Num(Arg(a, 0)))); }
+Value IsFinite(Interpreter& in, const Value&, Args& a) { return Value::Bool(std::isfinite(in.Num(Arg(a, 0)))); }
+Value Escape(Interpreter& in, const Value&, Args& a) {
+  std::string s = in.Str(Arg(a, 0)), out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c)) {
+      out += static_cast<char>(c);
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return in.MakeStr(out);
+}
+Value Unescape(Interpreter& in, const Value&, Args& a) {
+  std::string s = in.Str(Arg(a, 0)), out;
+  auto hexv = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() + 0 && hexv(s[i + 1]) >= 0 && hexv(s[i + 2]) >= 0) {
+      out += static_cast<char>(hexv(s[i + 1]) * 16 + hexv(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return in.MakeStr(out);
+}
+Value SetIntervalFn(Interpreter& in, const Value&, Args& a) {
+  Stage& s = in.GetStage();
+  avm1::Interval iv;
+  std::size_t next = 0;
+  if (a.size() >= 2 && a[0].kind == Kind::Object && a[0].obj->IsFunction()) {
+    iv.target = a[0];
+    next = 1;
+  } else if (a.size() >= 3) {
+    iv.target = a[0];
+    iv.method = in.Str(a[1]);
+    next = 2;
+  } else {
+    return Value::Undef();
+  }
+  double ms = in.Num(a[next]);
+  iv.periodMs = std::isfinite(ms) && ms > 0 ? ms : 0;
+  iv.args.assign(a.begin() + static_cast<std::ptrdiff_t>(next + 1), a.end());
+  if (s.Script().intervals.size() >= limits::kMaxIntervals) {
+    s.ReportLimit(Limit::Intervals);
+    return Value::Undef();
+  }
+  in.ChargeElements(iv.args.size());
+  iv.id = s.Script().nextInterval++;
+  iv.dueMs = s.Script().clockMs + iv.periodMs;
+  s.Script().intervals.push_back(std::move(iv));
+  return Value::Num(s.Script().intervals.back().id);
+}
+Value ClearIntervalFn(Interpreter& in, const Value&, Args& a) {
+  Stage& s = in.GetStage();
+  double id = in.Num(Arg(a, 0));
+  std::erase_if(s.Script().intervals, [&](const avm1::Interval& i) { return i.id == id; });
+  return Value::Undef();
+}
+Value GetTimerFn(Interpreter& in, const Value&, Args&) {
+  return Value::Num(std::floor(in.GetStage().Script().clockMs));
+}
+
+}  // namespace
+
+void InstallGlobal(Interpreter& in) {
+  Object* g = in.GetStage().Script().global;
+  const std::pair<const char*, avm1::NativeFn> globals[] = {
+      {"parseInt", ParseInt},       {"parseFloat", ParseFloat},       {"isNaN", IsNaN},
+      {"isFinite", IsFinite},       {"escape", Escape},               {"unescape", Unescape},
+      {"setInterval", SetIntervalFn}, {"clearInterval", ClearIntervalFn}, {"getTimer", GetTimerFn},
+      {"ASSetPropFlags", AsSetPropFlags}};
+  for (auto [n, f] : globals) Method(in, g, n, f);
+  Define(in, g, "NaN", Value::Num(std::nan("")));
+  Define(in, g, "Infinity", Value::Num(HUGE_VAL));
+}
+
+}  // namespace swf::globals

@@ -1,0 +1,55 @@
+// Object: the root class; toString, valueOf, hasOwnProperty.
+#include <cmath>
+
+#include "swf/avm1/globals/Globals.h"
+
+namespace swf::globals {
+
+Value ObjectCtor(Interpreter& in, const Value& self, Args& a) {
+  if (!a.empty() && a[0].kind == Kind::Object) return a[0];
+  if (in.Constructing()) return self;
+  return Value::Obj(in.NewObject(in.GetStage().Script().protos.object));
+}
+
+Value ObjectValueOf(Interpreter&, const Value& self, Args&) {
+  if (self.kind == Kind::Object && (self.obj->cls == Class::Number || self.obj->cls == Class::String ||
+                                    self.obj->cls == Class::Boolean))
+    return self.obj->primitive;
+  return self;
+}
+
+namespace {
+
+Value ObjectToString(Interpreter& in, const Value& self, Args&) {
+  if (self.kind == Kind::Object && self.obj->IsFunction()) return in.MakeStr("[type Function]");
+  if (self.kind == Kind::Clip) return in.MakeStr(self.str());
+  return in.MakeStr("[object Object]");
+}
+Value HasOwnProperty(Interpreter& in, const Value& self, Args& a) {
+  if (self.kind == Kind::Clip) {
+    Clip* c = in.ClipOf(self);
+    return Value::Bool(c && c->vars.count(in.Key(in.Str(Arg(a, 0)))));
+  }
+  if (self.kind != Kind::Object) return Value::Bool(false);
+  std::string name = in.Str(Arg(a, 0));
+  Object* o = self.obj;
+  if (o->cls == Class::Array) {
+    char* end = nullptr;
+    unsigned long i = std::strtoul(name.c_str(), &end, 10);
+    if (!name.empty() && *end == 0 && i < o->elems.size()) return Value::Bool(true);
+  }
+  return Value::Bool(o->Find(in.Key(name)) != nullptr);
+}
+
+}  // namespace
+
+void InstallObject(Interpreter& in) {
+  Object* g = in.GetStage().Script().global;
+  avm1::Protos& p = in.GetStage().Script().protos;
+  Method(in, p.object, "toString", ObjectToString);
+  Method(in, p.object, "valueOf", ObjectValueOf);
+  Method(in, p.object, "hasOwnProperty", HasOwnProperty);
+  DefineClass(in, g, "Object", ObjectCtor, p.object);
+}
+
+}  // namespace swf::globals

@@ -1,0 +1,123 @@
+// Number, comparison, logic and bit actions.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numbers>
+#include <stdexcept>
+
+#include "swf/avm1/Decode.h"
+#include "swf/avm1/InterpreterDetail.h"
+#include "swf/format/Reader.h"
+
+namespace swf {
+
+using avm1::Object;
+using avm1::Op;
+using avm1::Value;
+using Class = avm1::Object::Class;
+using Kind = avm1::Value::Kind;
+using namespace avm1::detail;
+
+void Interpreter::ArithmeticOp(Op op) {
+  switch (op) {
+    case Op::Add: case Op::Subtract: case Op::Multiply: case Op::Divide: case Op::Modulo: {
+      double b = PopNum(), a = PopNum();
+      double res = 0;
+      switch (op) {
+        case Op::Add: res = a + b; break;
+        case Op::Subtract: res = a - b; break;
+        case Op::Multiply: res = a * b; break;
+        case Op::Divide:
+          if (b == 0 && version_ < 5) { Push(MakeStr("#ERROR#")); return; }
+          res = a / b;
+          break;
+        default: res = std::fmod(a, b); break;
+      }
+      Push(Value::Num(res));
+      break;
+    }
+    case Op::Equals: { double b = PopNum(), a = PopNum(); Push(Boolean(a == b)); break; }
+    case Op::Less: { double b = PopNum(), a = PopNum(); Push(Boolean(a < b)); break; }
+    case Op::And: {
+      Value b = Pop(), a = Pop();
+      Push(Boolean(Bool(a) && Bool(b)));
+      break;
+    }
+    case Op::Or: {
+      Value b = Pop(), a = Pop();
+      Push(Boolean(Bool(a) || Bool(b)));
+      break;
+    }
+    case Op::Not: Push(Boolean(!Bool(Pop()))); break;
+    case Op::ToInteger: {
+      double d = PopNum();
+      // Wraps into int32 range like the bit operators.
+      Push(Value::Num(std::isfinite(d) ? avm1::ToInt32(d) : (std::isnan(d) ? 0 : d)));
+      break;
+    }
+    case Op::RandomNumber: {
+      double max = PopNum();
+      s_.Script().rng ^= s_.Script().rng << 13;
+      s_.Script().rng ^= s_.Script().rng >> 17;
+      s_.Script().rng ^= s_.Script().rng << 5;
+      int m = std::isfinite(max) && max >= 1 ? static_cast<int>(std::min(max, 2147483647.0)) : 0;
+      Push(Value::Num(m > 0 ? s_.Script().rng % static_cast<std::uint32_t>(m) : 0));
+      break;
+    }
+    case Op::GetTime: {
+      double rate = s_.movie_->header.frameRate > 0 ? s_.movie_->header.frameRate : 12;
+      Push(Value::Num(std::floor(static_cast<double>(s_.ticks_) * 1000.0 / rate)));
+      break;
+    }
+    case Op::Add2: {
+      Value b = Primitive(Pop()), a = Primitive(Pop());
+      if (a.kind == Kind::String || b.kind == Kind::String) {
+        std::string sa = Str(a), sb = Str(b);
+        if (sa.size() + sb.size() > limits::kMaxStringLength) s_.Script().Halt(Limit::StringLength);
+        Push(MakeStr(Concat(sa, sb)));
+      } else {
+        Push(Value::Num(Num(a) + Num(b)));
+      }
+      break;
+    }
+    case Op::Less2: case Op::Greater: {
+      Value b = Primitive(Pop()), a = Primitive(Pop());
+      if (op == Op::Greater) std::swap(a, b);
+      if (a.kind == Kind::String && b.kind == Kind::String) {
+        Push(Value::Bool(a.str() < b.str()));
+      } else {
+        double x = Num(a), y = Num(b);
+        if (std::isnan(x) || std::isnan(y)) Push(Value::Undef());
+        else Push(Value::Bool(x < y));
+      }
+      break;
+    }
+    case Op::Equals2: { Value b = Pop(), a = Pop(); Push(Value::Bool(Equals2(a, b))); break; }
+    case Op::StrictEquals: {
+      Value b = Pop(), a = Pop();
+      Push(Value::Bool(a.kind == b.kind && Equals2(a, b)));
+      break;
+    }
+    case Op::ToNumber: Push(Value::Num(PopNum())); break;
+    case Op::Increment: Push(Value::Num(PopNum() + 1)); break;
+    case Op::Decrement: Push(Value::Num(PopNum() - 1)); break;
+    case Op::BitAnd: case Op::BitOr: case Op::BitXor: case Op::BitLShift: case Op::BitRShift: case Op::BitURShift: {
+      std::int32_t b = avm1::ToInt32(PopNum()), a = avm1::ToInt32(PopNum());
+      std::uint32_t ua = static_cast<std::uint32_t>(a);
+      double res = 0;
+      switch (op) {
+        case Op::BitAnd: res = a & b; break;
+        case Op::BitOr: res = a | b; break;
+        case Op::BitXor: res = a ^ b; break;
+        case Op::BitLShift: res = static_cast<std::int32_t>(ua << (b & 31)); break;
+        case Op::BitRShift: res = a >> (b & 31); break;
+        default: res = static_cast<std::int32_t>(ua >> (b & 31)); break;  // the player keeps it signed
+      }
+      Push(Value::Num(res));
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace swf

@@ -1,0 +1,50 @@
+// Control actions: jumps, return, throw, functions, try and with blocks.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numbers>
+#include <stdexcept>
+
+#include "swf/avm1/Decode.h"
+#include "swf/avm1/InterpreterDetail.h"
+#include "swf/format/Reader.h"
+
+namespace swf {
+
+using avm1::Object;
+using avm1::Op;
+using avm1::Value;
+using Class = avm1::Object::Class;
+using Kind = avm1::Value::Kind;
+using namespace avm1::detail;
+
+void Interpreter::ControlOp(Op op, Reader& r) {
+  switch (op) {
+    case Op::Return: result_ = Pop(); returned_ = true; break;
+    case Op::Throw: throw ScriptThrow{Pop()};
+    case Op::DefineFunction2: case Op::DefineFunction: DefineFunction(op, r); break;
+    case Op::Try: DoTry(r); break;
+    case Op::With: {
+      std::size_t size = r.U16();
+      Value target = Pop();
+      if (target.kind != Kind::Object && target.kind != Kind::Clip) break;  // runs unscoped
+      if (withs_.size() + tries_ >= limits::kMaxBlockNesting) s_.Script().Halt(Limit::BlockNesting);
+      Object* w = NewObject(nullptr);
+      w->cls = Class::With;
+      w->primitive = target;
+      w->scopeParent = scope_;
+      withs_.push_back({pc_, std::min(pc_ + size, size_), scope_});
+      scope_ = w;
+      break;
+    }
+    case Op::Jump: JumpBy(r.S16()); break;
+    case Op::If: {
+      std::int16_t offset = r.S16();
+      if (Bool(Pop())) JumpBy(offset);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace swf

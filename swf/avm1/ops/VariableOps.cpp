@@ -1,0 +1,46 @@
+// Variable actions.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numbers>
+#include <stdexcept>
+
+#include "swf/avm1/Decode.h"
+#include "swf/avm1/InterpreterDetail.h"
+#include "swf/format/Reader.h"
+
+namespace swf {
+
+using avm1::Object;
+using avm1::Op;
+using avm1::Value;
+using Class = avm1::Object::Class;
+using Kind = avm1::Value::Kind;
+using namespace avm1::detail;
+
+void Interpreter::VariableOp(Op op) {
+  switch (op) {
+    case Op::Delete2: Push(Value::Bool(DeleteVariable(PopStr()))); break;
+    case Op::GetVariable: Push(GetVariable(PopStr())); break;
+    case Op::SetVariable: { Value v = Pop(); SetVariable(PopStr(), v); break; }
+    case Op::DefineLocal: {  // DefineLocal: a function local, or a timeline variable outside functions
+      Value v = Pop();
+      std::string name = PopStr();
+      if (activation_) activation_->Set(Key(name), name, v);
+      else SetClipMember(Scope(), name, v);
+      break;
+    }
+    case Op::DefineLocal2: {
+      std::string name = PopStr();
+      if (activation_) {
+        if (!activation_->Find(Key(name))) activation_->Set(Key(name), name, Value::Undef());
+      } else if (Clip* c = Scope(); c && !c->vars.count(Key(name))) {
+        SetClipMember(c, name, Value::Undef());
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace swf

@@ -1,0 +1,52 @@
+#pragma once
+// What the display list holds: placed characters, and the clips (sprite
+// instances) with their own display lists, timelines and variables.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "swf/avm1/Value.h"
+#include "swf/format/Movie.h"
+
+namespace swf {
+
+class Stage;
+struct Clip;
+
+struct DisplayObject {
+  std::uint16_t characterId = 0;
+  const Character* character = nullptr;
+  Matrix matrix;
+  CxForm cxform;
+  std::uint16_t ratio = 0;
+  std::string name;
+  std::uint16_t clipDepth = 0;
+  bool visible = true;
+  std::uint8_t blendMode = 0;  // 0 and 1 are normal
+  int placeFrame = 0;          // timeline frame that created it
+  std::unique_ptr<Clip> clip;  // sprites only
+};
+
+struct Clip {
+  Clip(Stage& s, const Timeline& t, Clip* p, int level);
+  ~Clip();
+  Clip(const Clip&) = delete;
+  Clip& operator=(const Clip&) = delete;
+
+  Stage& stage;
+  const Timeline& timeline;
+  Clip* parent;
+  int level;                    // nesting depth, root is 0
+  std::uint64_t serial;         // creation order; newer clips run first
+  DisplayObject* holder = nullptr;  // the display object owning this clip (null for root)
+  int currentFrame = 0;         // 1-based; 0 before the first frame was entered
+  bool playing = true;
+  std::map<int, DisplayObject> displayList;  // by depth
+  std::map<std::string, avm1::Value> vars;
+
+  int TotalFrames() const { return timeline.FrameCount(); }
+  std::string Name() const { return holder ? holder->name : std::string(); }
+};
+
+}  // namespace swf

@@ -1,0 +1,109 @@
+// Clips made, moved and removed by scripts.
+#include <algorithm>
+
+#include "swf/display/Stage.h"
+
+namespace swf {
+
+namespace {
+// What createEmptyMovieClip instantiates: a sprite with one empty frame.
+const Character& EmptySprite() {
+  static const Character c = [] {
+    auto sp = std::make_shared<Sprite>();
+    sp->declaredFrames = 1;
+    sp->timeline.frames.emplace_back();
+    Character ch;
+    ch.kind = Character::Kind::Sprite;
+    ch.tagCode = tag::DefineSprite;
+    ch.sprite = std::move(sp);
+    return ch;
+  }();
+  return c;
+}
+}  // namespace
+
+Clip* Stage::CreateClip(Clip& parent, const Character* sprite, std::uint16_t id, const std::string& name,
+                        int depth, const DisplayObject* like) {
+  if (!sprite) {
+    sprite = &EmptySprite();
+    id = 0;
+  }
+  if (sprite->kind != Character::Kind::Sprite || !sprite->sprite) return nullptr;
+  if (depth < kMinDepth || depth > kMaxDepth) return nullptr;
+  if (parent.level >= kMaxNesting) {
+    ReportLimit(Limit::Nesting);
+    return nullptr;
+  }
+  if (!SpendWork(1)) return nullptr;
+  int key = depth + kDepthOffset;
+  auto it = parent.displayList.find(key);
+  if (it != parent.displayList.end()) {
+    parent.displayList.erase(it);
+    --objectCount_;
+  } else if (objectCount_ >= kMaxObjects) {
+    ReportLimit(Limit::DisplayObjects);
+    return nullptr;
+  }
+  DisplayObject& obj = parent.displayList[key];
+  ++objectCount_;
+  if (like) {
+    obj.matrix = like->matrix;
+    obj.cxform = like->cxform;
+    obj.ratio = like->ratio;
+    obj.clipDepth = like->clipDepth;
+    obj.visible = like->visible;
+  }
+  obj.name = name;
+  obj.placeFrame = parent.currentFrame;
+  obj.characterId = id;
+  obj.character = sprite;
+  obj.clip = std::make_unique<Clip>(*this, sprite->sprite->timeline, &parent, parent.level + 1);
+  obj.clip->holder = &obj;
+  changed_ = true;
+  return obj.clip.get();
+}
+
+void Stage::StartClip(Clip& c) {
+  std::uint64_t self = c.serial;
+  if (c.currentFrame == 0) RunFrame(c, 1);
+  if (Clip* k = FindClip(self)) QueueEvent(*k, "onLoad");
+}
+
+bool Stage::RemoveClip(Clip& c) {
+  if (!c.parent) return false;
+  int depth = DepthOf(c);
+  if (depth < 0 || depth >= kMaxRemovableDepth) return false;
+  Clip& parent = *c.parent;
+  // Destroys c and everything below it; running scripts find it gone by serial.
+  parent.displayList.erase(depth + kDepthOffset);
+  --objectCount_;
+  changed_ = true;
+  return true;
+}
+
+void Stage::MoveClip(Clip& c, int depth) {
+  if (!c.parent || depth < kMinDepth || depth > kMaxDepth) return;
+  auto& list = c.parent->displayList;
+  int from = DepthOf(c) + kDepthOffset, to = depth + kDepthOffset;
+  if (from == to) return;
+  // Node handles keep the objects (and the clips' holder pointers) in place.
+  auto mine = list.extract(from);
+  auto other = list.extract(to);
+  mine.key() = to;
+  list.insert(std::move(mine));
+  if (!other.empty()) {
+    other.key() = from;
+    list.insert(std::move(other));
+  }
+  changed_ = true;
+}
+
+int Stage::DepthOf(const Clip& c) {
+  if (c.parent) SpendWork(c.parent->displayList.size() / 256);  // a scan, paid like name lookups
+  if (c.parent)
+    for (const auto& [d, o] : c.parent->displayList)
+      if (o.clip.get() == &c) return d - kDepthOffset;
+  return kMinDepth;
+}
+
+}  // namespace swf

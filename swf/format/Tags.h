@@ -1,0 +1,17 @@
+#pragma once
+// Tag codes this player reads.
+#include <cstdint>
+
+namespace swf {
+
+namespace tag {
+enum : std::uint16_t {
+  End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4, RemoveObject = 5,
+  SetBackgroundColor = 9, DoAction = 12, DefineShape2 = 22, PlaceObject2 = 26,
+  RemoveObject2 = 28, DefineShape3 = 32, DefineEditText = 37, DefineSprite = 39, FrameLabel = 43,
+  ExportAssets = 56, DoInitAction = 59, FileAttributes = 69, PlaceObject3 = 70, DoAbc = 72,
+  DoAbc2 = 82, DefineShape4 = 83,
+};
+}
+
+}  // namespace swf

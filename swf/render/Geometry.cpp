@@ -1,0 +1,82 @@
+#include "swf/render/Geometry.h"
+
+#include <algorithm>
+
+namespace swf {
+
+namespace {
+using Segment = ShapeGeometry::Segment;
+Segment Reversed(const Segment& s) { return {s.curve, s.x1, s.y1, s.cx, s.cy, s.x0, s.y0}; }
+}  // namespace
+
+ShapeGeometry BuildGeometry(const Shape& shape) {
+  ShapeGeometry g;
+  const std::vector<FillStyle>* fills = &shape.fills;
+  const std::vector<LineStyle>* lines = &shape.lines;
+  auto newGroup = [&] {
+    ShapeGeometry::Group grp;
+    grp.fills.resize(fills->size());
+    for (std::size_t i = 0; i < fills->size(); ++i) grp.fills[i].style = &(*fills)[i];
+    grp.lines.resize(lines->size());
+    for (std::size_t i = 0; i < lines->size(); ++i) grp.lines[i].style = &(*lines)[i];
+    g.groups.push_back(std::move(grp));
+  };
+  newGroup();
+  std::uint32_t fill0 = 0, fill1 = 0, line = 0;
+  double x = 0, y = 0;
+  for (const ShapeRecord& r : shape.records) {
+    if (r.kind == ShapeRecord::Kind::StyleChange) {
+      if (r.hasNewStyles) {
+        fills = &r.newFills;
+        lines = &r.newLines;
+        newGroup();
+        fill0 = fill1 = line = 0;
+      }
+      if (r.hasMove) {
+        x = r.moveX;
+        y = r.moveY;
+      }
+      if (r.fill0) fill0 = *r.fill0;
+      if (r.fill1) fill1 = *r.fill1;
+      if (r.line) line = *r.line;
+      continue;
+    }
+    Segment s;
+    s.x0 = static_cast<float>(x);
+    s.y0 = static_cast<float>(y);
+    if (r.kind == ShapeRecord::Kind::Curved) {
+      s.curve = true;
+      s.cx = static_cast<float>(x + r.cdx);
+      s.cy = static_cast<float>(y + r.cdy);
+      x += r.cdx;
+      y += r.cdy;
+    }
+    x += r.dx;
+    y += r.dy;
+    s.x1 = static_cast<float>(x);
+    s.y1 = static_cast<float>(y);
+    auto grow = [&g](float px, float py) {
+      if (g.empty) {
+        g.minX = g.maxX = px;
+        g.minY = g.maxY = py;
+        g.empty = false;
+      }
+      g.minX = std::min(g.minX, px);
+      g.maxX = std::max(g.maxX, px);
+      g.minY = std::min(g.minY, py);
+      g.maxY = std::max(g.maxY, py);
+    };
+    grow(s.x0, s.y0);
+    grow(s.x1, s.y1);
+    if (s.curve) grow(s.cx, s.cy);
+    auto& grp = g.groups.back();
+    if (line >= 1 && line <= grp.lines.size())
+      g.maxLineWidth = std::max(g.maxLineWidth, static_cast<float>(grp.lines[line - 1].style->width));
+    if (fill1 >= 1 && fill1 <= grp.fills.size()) grp.fills[fill1 - 1].segments.push_back(s);
+    if (fill0 >= 1 && fill0 <= grp.fills.size()) grp.fills[fill0 - 1].segments.push_back(Reversed(s));
+    if (line >= 1 && line <= grp.lines.size()) grp.lines[line - 1].segments.push_back(s);
+  }
+  return g;
+}
+
+}  // namespace swf
