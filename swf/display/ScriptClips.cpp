@@ -1,5 +1,6 @@
 // Clips made, moved and removed by scripts.
 #include <algorithm>
+#include <optional>
 
 #include "swf/display/Stage.h"
 
@@ -35,6 +36,16 @@ Clip* Stage::CreateClip(Clip& parent, const Character* sprite, std::uint16_t id,
     return nullptr;
   }
   if (!SpendWork(1)) return nullptr;
+  // The model may be the very object this depth holds, erased below.
+  std::optional<DisplayObject> model;
+  if (like) {
+    model.emplace();
+    model->matrix = like->matrix;
+    model->cxform = like->cxform;
+    model->ratio = like->ratio;
+    model->clipDepth = like->clipDepth;
+    model->visible = like->visible;
+  }
   int key = depth + kDepthOffset;
   auto it = parent.displayList.find(key);
   if (it != parent.displayList.end()) {
@@ -46,12 +57,12 @@ Clip* Stage::CreateClip(Clip& parent, const Character* sprite, std::uint16_t id,
   }
   DisplayObject& obj = parent.displayList[key];
   ++objectCount_;
-  if (like) {
-    obj.matrix = like->matrix;
-    obj.cxform = like->cxform;
-    obj.ratio = like->ratio;
-    obj.clipDepth = like->clipDepth;
-    obj.visible = like->visible;
+  if (model) {
+    obj.matrix = model->matrix;
+    obj.cxform = model->cxform;
+    obj.ratio = model->ratio;
+    obj.clipDepth = model->clipDepth;
+    obj.visible = model->visible;
   }
   obj.name = name;
   obj.placeFrame = parent.currentFrame;

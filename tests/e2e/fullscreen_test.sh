@@ -14,7 +14,9 @@ C=$WINEPREFIX/drive_c
 "$MOVIES" plain 2040C0 "$E2E_DIR/blue.swf"
 "$MOVIES" fscommand CLOSE true 60 "$E2E_DIR/close-true.swf"
 "$MOVIES" fscommand CLOSE false 6 "$E2E_DIR/close-false.swf"
-"$MOVIES" fscommand WEBLINK 'C:\pkg\weblink.cmd' 60 "$E2E_DIR/weblink.swf"
+"$MOVIES" fscommand WEBLINK 'http://127.0.0.1:9/glintrex' 60 "$E2E_DIR/weblink.swf"
+# A movie may come from anywhere: a link to a program is not opened.
+"$MOVIES" fscommand WEBLINK 'C:\pkg\weblink.cmd' 60 "$E2E_DIR/weblink-program.swf"
 
 # A stand-in taskbar, shown for the whole run.
 e2e_spawn "$E2E_BIN/toplevel.exe" Shell_TrayWnd "" 900
@@ -108,10 +110,15 @@ pack "$E2E_DIR/close-false.swf"
 if start && still_playing 2; then e2e_pass "CLOSE/false does not end it"; else e2e_fail "CLOSE/false ended it"; fi
 stop
 pack "$E2E_DIR/weblink.swf"
-if start && ended 20; then
-  e2e_wait_for 10 test -f "$C/weblink-marker.txt" && e2e_pass "WEBLINK ends it and opens its address" ||
-    e2e_fail "web link address not opened"
+if start && ended 20; then e2e_pass "WEBLINK to a web address ends it"
 else e2e_fail "WEBLINK did not end it"; stop; fi
+pack "$E2E_DIR/weblink-program.swf"
+if start && still_playing 9; then
+  sleep 2
+  [ -f "$C/weblink-marker.txt" ] && e2e_fail "WEBLINK ran a program" ||
+    e2e_pass "WEBLINK to a program is refused and the saver plays on"
+else e2e_fail "WEBLINK to a program ended the saver"; fi
+stop
 
 # --- bad packages end without covering the screen
 pack "$E2E_DIR/blue.swf"

@@ -103,6 +103,23 @@ const ClipCase kCases[] = {
        return a;
      },
      {"_level0.b", "12", "undefined", "3", "undefined", "sym frame 1"}},
+    {"DuplicateOntoItsOwnDepthReplacesIt", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {1, "a"}, 2).Op(op::Pop);
+       a.Push({"a._x", 12}).Op(op::SetVariable);
+       // the copy takes the place of the clip it copies
+       CallOn(a, "a", "duplicateMovieClip", {1, "b"}, 2);
+       SetVar(a, "b2");
+       TraceVar(a, "b2");
+       TraceVar(a, "b._x");
+       TraceVar(a, "a");
+       a.Push({"b", "c", Stage::kDepthOffset + 1}).Op(kCloneSprite);
+       TraceVar(a, "c._x");
+       TraceVar(a, "b");
+       return a;
+     },
+     {"_level0.b", "12", "undefined", "12", "undefined", "sym frame 1"}},
     {"RemoveOnlyFromScriptDepths", 7, 1,
      [] {
        Actions a;
