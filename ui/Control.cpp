@@ -13,7 +13,9 @@ Control::Control(Control* parent, Kind kind) : kind_(kind), parent_(parent), vis
 
 Control::~Control() {
   peer_.reset();
-  if (Form* f = OwnerForm(); f && f != this && f->ActiveControl() == this) f->FocusChanged(nullptr);
+  // A form is no longer a Form here: only its controls tell it of the focus.
+  if (kind_ != Kind::Form)
+    if (Form* f = OwnerForm(); f && f->ActiveControl() == this) f->FocusChanged(nullptr);
   if (parent_) {
     auto& c = parent_->children_;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
