@@ -19,6 +19,9 @@ e2e_cleanup() {
 # Starts Xvfb on a free display and makes a fresh prefix. Width and height optional.
 e2e_start() {
   local w=${1:-1024} h=${2:-768}
+  # Wine stores Windows file names in the Unix locale's character set: only a
+  # UTF-8 locale keeps names beyond ASCII, as Windows itself does.
+  export LANG=C.UTF-8 LC_ALL=C.UTF-8
   E2E_DIR=$(mktemp -d /tmp/glintrex-e2e.XXXXXX)
   trap e2e_cleanup EXIT
   local d
