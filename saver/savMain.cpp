@@ -45,7 +45,7 @@ void RunFullScreen() {
 }
 
 void RunSettings() {
-  ui::App().CreateForm<TfrmConfig>();
+  ui::App().CreateForm<TfrmConfig>().Show();
   ui::App().Run();
 }
 
