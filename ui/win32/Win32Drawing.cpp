@@ -9,6 +9,10 @@
 #include "platform/win32/WinApi.h"
 #include "ui/StdCtrls.h"
 
+// Our member names, not the A/W macros.
+#undef LoadBitmap
+#undef LoadIcon
+
 namespace ui::win32 {
 
 namespace {
