@@ -2,7 +2,7 @@
 // whose handle goes to argv[1]. After argv[2] seconds it writes what child
 // windows it holds (class and size, one a line) to argv[1] + ".children",
 // then hides ("hide") or destroys ("destroy") the window as argv[3] says,
-// and lives on for two more seconds.
+// and lives on for argv[4] more seconds (2 when not given).
 #include <windows.h>
 
 #include <cstdio>
@@ -55,6 +55,6 @@ int main(int argc, char** argv) {
     DestroyWindow(w);
   else
     ShowWindow(w, SW_HIDE);
-  Pump(2000);
+  Pump(static_cast<DWORD>(argc > 4 ? std::atoi(argv[4]) : 2) * 1000);
   return 0;
 }
