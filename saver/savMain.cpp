@@ -45,7 +45,7 @@ void RunFullScreen() {
 }
 
 void RunSettings() {
-  ui::App().CreateForm<TfrmConfig>();
+  ui::App().CreateForm<TfrmConfig>().Show();
   ui::App().Run();
 }
 
@@ -66,7 +66,8 @@ int SaverMain() {
     case smPreview:
       if (ArgWindow != 0) {
         auto mutex = platform::Get().Sync().CreateNamedMutex(kSaverMutexName, true);
-        if (!mutex.alreadyExisted) RunPreview();
+        // An error the preview meets ends it, after the error box.
+        if (!mutex.alreadyExisted) app.Guard(RunPreview);
       }
       break;
     case smChangePassword:
@@ -77,7 +78,10 @@ int SaverMain() {
   app.DestroyForms();
   if (SaverMode == smFullScreen && ForegroundAtStart != 0)
     platform::Get().Desktop().SetForegroundWindow(ForegroundAtStart);
-  app.ShowAppWindow(platform::ShowCommand::Restore);
+  // Restoring activates the application window. A preview or password
+  // change never showed it, and taking the activation would steal the
+  // keyboard from a full-screen saver that is running meanwhile.
+  if (SaverMode != smPreview && SaverMode != smChangePassword) app.ShowAppWindow(platform::ShowCommand::Restore);
   return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 #include "saver/savGlobal.h"
+#include "saver/savInit.h"
+#include "saver/savMain.h"
 #include "saver/savRun.h"
 
 namespace saver {
@@ -20,6 +22,14 @@ bool PasswordInUse() {
   std::memcpy(&value, v->data.data(), 4);
   return value != 0;
 }
+// A library of the system folder, named by its full path so that no other
+// folder on the search path can supply it.
+std::string SystemLibraryPath(const std::string& name) {
+  std::string path = platform::Get().SystemInfo().SystemFolder();
+  if (path.size() > 260) path.resize(260);
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path + name;
+}
 }  // namespace
 
 bool TfrmFullScreen::CheckPassword() {
@@ -29,11 +39,7 @@ bool TfrmFullScreen::CheckPassword() {
   if (!PasswordInUse()) return true;
 
   ShowCursorExact();
-  std::string path = p.SystemInfo().SystemFolder();
-  if (path.size() > 260) path.resize(260);
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  path += "PASSWORD.CPL";
-  platform::Handle lib = p.Libraries().LoadLibrary(path);
+  platform::Handle lib = p.Libraries().LoadLibrary(SystemLibraryPath("PASSWORD.CPL"));
   if (!lib) {
     if (HideCursor) HideCursorExact();
     return true;
@@ -44,6 +50,15 @@ bool TfrmFullScreen::CheckPassword() {
   if (!answer) return true;
   if (HideCursor) HideCursorExact();
   return *answer;
+}
+
+// The system asks for and stores the new password itself; its answer is not ours to act on.
+void RunChangePassword() {
+  auto& libs = platform::Get().Libraries();
+  platform::Handle lib = libs.LoadLibrary(SystemLibraryPath("MPR.DLL"));
+  if (!lib) return;
+  libs.CallPwdChangePassword(lib, "SCRSAVE", ArgWindow);
+  libs.FreeLibrary(lib);
 }
 
 }  // namespace saver

@@ -17,6 +17,7 @@ struct Font {
   Color color = clBlack;
   bool bold = false;
   int height = 0;  // character height in pixels; when 0 the size in points counts
+  bool underline = false;
   bool operator==(const Font&) const = default;
 };
 
@@ -65,6 +66,9 @@ class Control {
   void SetFontColor(Color c);
   Alignment GetAlignment() const { return alignment_; }
   void SetAlignment(Alignment a);
+
+  // Read by the backend whenever the pointer moves over the control.
+  ui::Cursor MouseCursor = ui::Cursor::Default;
 
   void Invalidate() { Notify(Prop::Invalidate); }
   void BringToFront() { Notify(Prop::BringToFront); }

@@ -31,6 +31,11 @@ void Form::SetWindowState(WindowState s) {
   Notify(Prop::WindowState);
 }
 
+void Form::SetClientSize(int width, int height) {
+  clientSized_ = true;
+  SetBounds(Left(), Top(), width, height);
+}
+
 void Form::Show() {
   bool wasVisible = Visible();
   if (App().GetBackend()) Handle();

@@ -43,6 +43,11 @@ class Form : public Control {
   // A designed length in this form's scale, for sizes set by code.
   int Scale(int designed) const;
 
+  // From now on the bounds' width and height are the client area's; the
+  // frame and caption come on top of them.
+  void SetClientSize(int width, int height);
+  bool ClientSized() const { return clientSized_; }
+
   void Show();
   void Hide() { SetVisible(false); }
   // Asks OnCloseQuery, then OnClose; closing the main form ends the program.
@@ -97,6 +102,7 @@ class Form : public Control {
   ui::ModalResult modalResult_ = mrNone;
   Control* activeControl_ = nullptr;
   int scaleM_ = 1, scaleD_ = 1;
+  bool clientSized_ = false;
 };
 
 }  // namespace ui

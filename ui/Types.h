@@ -13,6 +13,8 @@ using platform::WindowHandle;
 using Color = std::int32_t;
 constexpr Color clBlack = 0x000000;
 constexpr Color clWhite = 0xFFFFFF;
+constexpr Color clSilver = 0xC0C0C0;
+constexpr Color clNavy = 0x800000;
 // System colours carry the high bit and the system colour index.
 constexpr Color clBtnFace = static_cast<Color>(0xFF00000F);
 
@@ -80,6 +82,8 @@ enum class FormStyle { Normal, StayOnTop };
 enum class WindowState { Normal, Minimized, Maximized };
 enum class Alignment { Left, Right, Center };
 enum class CloseAction { None, Hide, Free, Minimize };
+// The mouse pointer shown over a control.
+enum class Cursor { Default, HandPoint };
 
 // Shift-state bits passed with key events.
 using ShiftState = unsigned;

@@ -98,9 +98,9 @@ class Win32ControlPeer : public Win32Peer {
     std::wstring cls = isForm ? Widen(static_cast<Form&>(c).ClassName()) : ClassFor(c.GetKind());
     RegisterClassOnce(cls, isForm ? CS_DBLCLKS : CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
     HWND parent = ParentHwnd(c, appWindow);
-    const Rect& b = c.Bounds();
-    Attach(::CreateWindowExW(ExStyle(), cls.c_str(), Widen(c.Caption()).c_str(), Style(), b.left, b.top, b.width,
-                             b.height, parent, isForm ? nullptr : reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextControlId++)),
+    const RECT b = OuterRect();
+    Attach(::CreateWindowExW(ExStyle(), cls.c_str(), Widen(c.Caption()).c_str(), Style(), b.left, b.top,
+                             b.right - b.left, b.bottom - b.top, parent, isForm ? nullptr : reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextControlId++)),
                              Instance(), nullptr));
     font_.Set(c.GetFont());
     if (isForm && static_cast<Form&>(c).GetFormStyle() == FormStyle::StayOnTop)
@@ -116,6 +116,15 @@ class Win32ControlPeer : public Win32Peer {
 
   void Changed(Prop p) override {
     switch (p) {
+      case Prop::Bounds:
+        if (IsForm() && static_cast<Form&>(control_).ClientSized()) {
+          const RECT b = OuterRect();
+          ::SetWindowPos(hwnd_, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
+          Win32Peer::Changed(p);
+        }
+        break;
       case Prop::Visible:
         if (control_.Visible())
           ::ShowWindow(hwnd_, IsForm() ? ShowCmdForState() : SW_SHOWNA);
@@ -188,6 +197,18 @@ class Win32ControlPeer : public Win32Peer {
   }
 
   bool IsForm() const { return control_.GetKind() == Control::Kind::Form; }
+
+  // The window rectangle for the bounds; a client-sized form adds its frame.
+  RECT OuterRect() const {
+    const Rect& b = control_.Bounds();
+    RECT r{b.left, b.top, b.left + b.width, b.top + b.height};
+    if (IsForm() && static_cast<const Form&>(control_).ClientSized()) {
+      RECT frame{0, 0, b.width, b.height};
+      ::AdjustWindowRectEx(&frame, Style(), FALSE, ExStyle());
+      r = RECT{b.left, b.top, b.left + (frame.right - frame.left), b.top + (frame.bottom - frame.top)};
+    }
+    return r;
+  }
 
   void LoadPicture() {
     if (bitmap_) ::DeleteObject(bitmap_);
@@ -545,6 +566,12 @@ LRESULT CALLBACK ControlProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       break;
     case WM_MOUSEMOVE:
       if (c == form) form->MouseMove(MouseShift(w), static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l)));
+      break;
+    case WM_SETCURSOR:
+      if (c->MouseCursor == Cursor::HandPoint && LOWORD(l) == HTCLIENT) {
+        ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
+        return TRUE;
+      }
       break;
     case WM_LBUTTONUP:
       if (c->GetKind() == Control::Kind::Label) static_cast<Label*>(c)->Click();
