@@ -126,8 +126,6 @@ TfrmInstall::TfrmInstall()
   btn_next.Name = "btn_next";
   btn_next.SetBounds(352, 187, 75, 25);
   btn_next.SetCaption("&Next >");
-  // The Next button holds the focus when the window opens.
-  btn_next.SetTabOrder(0);
   FileListBox1.Name = "FileListBox1";
   FileListBox1.SetVisible(false);
   FileListBox1.ListFiles = [](const std::string& folder, const std::string&) { return Files().ListFiles(folder); };
@@ -137,6 +135,7 @@ TfrmInstall::TfrmInstall()
 
   OnCreate = [this] { FormCreate(); };
   OnShow = [this] { FormShow(); };
+  OnActivate = [this] { FormActivate(); };
   OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
   OnClose = [this](ui::CloseAction& action) { FormClose(action); };
   btn_next.OnClick = [this] { btn_nextClick(); };
@@ -200,6 +199,13 @@ void TfrmInstall::FormShow() {
     HideAway();
     btn_nextClick();
   }
+}
+
+void TfrmInstall::FormActivate() {
+  // The Next button has the focus when the window first comes up.
+  if (focusSet_ || !btn_next.CanFocus()) return;
+  focusSet_ = true;
+  btn_next.SetFocus();
 }
 
 std::string TfrmInstall::ReadProgramFiles() {

@@ -36,6 +36,7 @@ class TfrmInstall : public ui::Form {
 
   void FormCreate();
   void FormShow();
+  void FormActivate();
   void btn_nextClick();
   void btn_backClick();
   void btn_cancelClick();
@@ -73,6 +74,7 @@ class TfrmInstall : public ui::Form {
   void SetLinkIcon(platform::ShellLink& link, const std::string& target);
   bool stepRunning_ = false;
   bool closePending_ = false;
+  bool focusSet_ = false;
 };
 
 }  // namespace setup

@@ -230,6 +230,24 @@ TEST_F(Wizard, BackAndNextMoveBetweenWelcomeAndFolderPages) {
   EXPECT_FALSE(fake.HasFolder(dest));
 }
 
+TEST_F(Wizard, KeyboardDrivesThePages) {
+  auto& f = Open();
+  ui->ProcessMessages();
+  ASSERT_EQ(f.ActiveControl(), &f.btn_next);
+  ui->Key(ui::vk::Return);
+  ui->ProcessMessages();
+  EXPECT_EQ(f.Notebook.ActivePage(), "P4");
+  ui->Key('B', ui::ssAlt);
+  ui->ProcessMessages();
+  EXPECT_EQ(f.Notebook.ActivePage(), "P1");
+  ui->Key('N', ui::ssAlt);
+  ui->Key(ui::vk::Escape);  // no cancel button: Esc does nothing
+  ui->ProcessMessages();
+  EXPECT_EQ(f.Notebook.ActivePage(), "P4");
+  EXPECT_FALSE(ui::App().Terminated());
+  EXPECT_FALSE(fake.HasFolder(dest));
+}
+
 TEST_F(Wizard, FolderPickerStartsAtProgramFilesAndAddsTheProjectLevels) {
   struct Case {
     std::optional<std::string> picked;
