@@ -62,8 +62,9 @@ TfrmInstall::TfrmInstall()
       btn_next(this),
       FileListBox1(this),
       TimerClose(this) {
-  // Client area 432 x 216 inside a single border and a caption bar.
-  SetBounds(0, 0, 438, 245);
+  // Client area 432 x 216 inside a single border and a caption bar, with
+  // room for the wider frames of newer systems.
+  SetBounds(0, 0, 448, 258);
   SetCaption("Setup");
   SetBorderStyle(ui::BorderStyle::Single);
   shape1.Name = "shape1";
