@@ -87,6 +87,7 @@ TfrmInstall::TfrmInstall()
   Notebook.Name = "Notebook";
   Notebook.SetBounds(107, 56, 325, 124);
   Notebook.SetColor(clSilver);
+  for (int i = 0; i < Notebook.PageCount(); ++i) Notebook.Pages(i).SetColor(clSilver);
   for (ui::Label* l : {&lblInfo1, &lblInfo2, &Label7, &lblSuccess1, &lblSuccess2}) l->SetColor(clSilver);
   lblInfo1.Name = "lblInfo1";
   lblInfo1.SetBounds(15, 15, 300, 42);
@@ -263,6 +264,8 @@ void TfrmInstall::btn_nextClick() {
       btn_back.SetEnabled(false);
       btn_next.SetEnabled(true);
       btn_next.SetCaption("&Finish");
+      // The step disabled the focused button; Enter finishes once it is back.
+      if (btn_next.CanFocus()) btn_next.SetFocus();
     } else {
       HideAway();
       Notebook.SetActivePage(kPageFinish);
