@@ -81,6 +81,7 @@ TfrmInstall::TfrmInstall()
   Shape2.SetBounds(107, 0, 325, 55);
   Shape2.SetColor(ui::clBlack);
   lbl_caption.Name = "lbl_caption";
+  lbl_caption.WordWrap = true;
   lbl_caption.SetBounds(7, 3, 310, 49);
   lbl_caption.SetColor(ui::clBlack);
   lbl_caption.SetFont(PixelFont("Arial", 21, true, ui::clWhite));
@@ -90,11 +91,14 @@ TfrmInstall::TfrmInstall()
   for (int i = 0; i < Notebook.PageCount(); ++i) Notebook.Pages(i).SetColor(clSilver);
   for (ui::Label* l : {&lblInfo1, &lblInfo2, &Label7, &lblSuccess1, &lblSuccess2}) l->SetColor(clSilver);
   lblInfo1.Name = "lblInfo1";
+  lblInfo1.WordWrap = true;
   lblInfo1.SetBounds(15, 15, 300, 42);
   lblInfo1.SetCaption(kWelcomeText);
   lblInfo2.Name = "lblInfo2";
+  lblInfo2.WordWrap = true;
   lblInfo2.SetBounds(15, 78, 300, 42);
   Label7.Name = "Label7";
+  Label7.WordWrap = true;
   Label7.SetBounds(15, 15, 300, 51);
   Label7.SetCaption(kFolderText);
   Label16.Name = "Label16";
@@ -111,9 +115,11 @@ TfrmInstall::TfrmInstall()
   btn_filename.SetBounds(291, 87, 21, 21);
   btn_filename.SetCaption("...");
   lblSuccess1.Name = "lblSuccess1";
+  lblSuccess1.WordWrap = true;
   lblSuccess1.SetBounds(15, 15, 300, 40);
   lblSuccess1.SetFont(PixelFont("Arial", 16, true));
   lblSuccess2.Name = "lblSuccess2";
+  lblSuccess2.WordWrap = true;
   lblSuccess2.SetBounds(15, 69, 300, 42);
   Bevel1.Name = "Bevel1";
   Bevel1.SetBounds(-2, 182, 445, 2);

@@ -149,6 +149,8 @@ class Panel : public Control {
 class Label : public Control {
  public:
   explicit Label(Control* parent) : Control(parent, Kind::Label) {}
+  // Breaks the caption into lines at word ends to fit the width.
+  bool WordWrap = false;
   std::function<void()> OnClick;
   void Click();
 };

@@ -215,6 +215,10 @@ TEST_F(Wizard, WelcomePageWithDefaults) {
   EXPECT_FALSE(form->btn_back.Enabled());
   EXPECT_TRUE(form->btn_next.Enabled());
   EXPECT_FALSE(fake.HasFolder(dest));
+  // The page texts are longer than a line.
+  for (ui::Label* l : {&form->lbl_caption, &form->lblInfo1, &form->lblInfo2, &form->Label7, &form->lblSuccess1,
+                       &form->lblSuccess2})
+    EXPECT_TRUE(l->WordWrap) << l->Name;
 }
 
 TEST_F(Wizard, BackAndNextMoveBetweenWelcomeAndFolderPages) {

@@ -478,7 +478,8 @@ void PaintControl(HWND h, Control& c, Win32ControlPeer* peer) {
     HGDIOBJ old = peer ? ::SelectObject(dc, peer->Font().Get()) : nullptr;
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, Resolve(c.GetFont().color));
-    UINT fmt = DT_SINGLELINE | DT_NOPREFIX;
+    const bool wrap = c.GetKind() == Control::Kind::Label && static_cast<Label&>(c).WordWrap;
+    UINT fmt = (wrap ? DT_WORDBREAK : DT_SINGLELINE) | DT_NOPREFIX;
     if (c.GetAlignment() == Alignment::Center) fmt |= DT_CENTER;
     if (c.GetAlignment() == Alignment::Right) fmt |= DT_RIGHT;
     if (c.GetKind() == Control::Kind::Panel) fmt |= DT_VCENTER;
