@@ -53,6 +53,19 @@ e2e_check_imports() {
   bash "$here/../imports/check_imports.sh" "${progs[@]}" || { echo "FAIL: non-system DLL imports"; exit 1; }
 }
 
+# Starts a private sound server with a null sink (Wine has a mixer only while
+# one runs); its pid goes to E2E_PULSE_PID.
+e2e_sound_server() {
+  export XDG_RUNTIME_DIR=$E2E_DIR/pulse HOME=$E2E_DIR/home
+  mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm \
+    -L "module-null-sink sink_name=glintrex" -L "module-native-protocol-unix auth-anonymous=1" \
+    >"$E2E_DIR/pulse.log" 2>&1 &
+  E2E_PULSE_PID=$!
+  e2e_wait_for 20 test -S "$XDG_RUNTIME_DIR/pulse/native" || e2e_fail "no sound server"
+  export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+}
+
 # Runs a Windows program to its end within a timeout (seconds); prints its exit code.
 e2e_run() {
   local t=$1; shift

@@ -14,15 +14,9 @@ out=$(probe)
   e2e_pass "without a mixer device the volume reads 0 and stays untouched" || e2e_fail "no device: $out"
 timeout 20 wineserver -k 2>/dev/null
 
-# A private sound server with a null sink.
-export XDG_RUNTIME_DIR=$E2E_DIR/pulse HOME=$E2E_DIR/home
-mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm \
-  -L "module-null-sink sink_name=glintrex" -L "module-native-protocol-unix auth-anonymous=1" \
-  >"$E2E_DIR/pulse.log" 2>&1 &
-pulse=$!
-e2e_wait_for 20 test -S "$XDG_RUNTIME_DIR/pulse/native" || e2e_fail "no sound server"
-export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+# A private sound server with a null sink gives Wine a mixer device.
+e2e_sound_server
+pulse=$E2E_PULSE_PID
 out=$(probe)
 echo "$out"
 [ "$(value "$out" devices)" -ge 1 ] 2>/dev/null && e2e_pass "the mixer has a device" || e2e_fail "no device: $out"

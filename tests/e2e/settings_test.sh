@@ -10,14 +10,8 @@ cp "$E2E_BIN/saver.exe" "$WINEPREFIX/drive_c/windows/Glintrex.scr"
 INI=$WINEPREFIX/drive_c/windows/Glintrex.ini
 
 # A private sound server with a null sink gives Wine a mixer device.
-export XDG_RUNTIME_DIR=$E2E_DIR/pulse HOME=$E2E_DIR/home
-mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm \
-  -L "module-null-sink sink_name=glintrex" -L "module-native-protocol-unix auth-anonymous=1" \
-  >"$E2E_DIR/pulse.log" 2>&1 &
-pulse=$!
-e2e_wait_for 20 test -S "$XDG_RUNTIME_DIR/pulse/native" || e2e_fail "no sound server"
-export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+e2e_sound_server
+pulse=$E2E_PULSE_PID
 
 # package DIR SETTINGS-TEXT: Data.dat with web and mail links, picture choice
 # "0" (the movie), sound mode 2, and a blue movie.
