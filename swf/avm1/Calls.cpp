@@ -11,13 +11,6 @@
 
 namespace swf {
 
-using avm1::Object;
-using avm1::Op;
-using avm1::Value;
-using Class = avm1::Object::Class;
-using Kind = avm1::Value::Kind;
-using namespace avm1::detail;
-
 Value Interpreter::Call(const Value& fn, const Value& thisv, std::vector<Value> args) {
   if (fn.kind != Kind::Object || !fn.obj->IsFunction()) return Value::Undef();
   CallGuard guard(s_);

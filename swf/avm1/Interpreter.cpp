@@ -11,13 +11,6 @@
 
 namespace swf {
 
-using avm1::Object;
-using avm1::Op;
-using avm1::Value;
-using Class = avm1::Object::Class;
-using Kind = avm1::Value::Kind;
-using namespace avm1::detail;
-
 Interpreter::Interpreter(Stage& s, std::uint64_t clip, int callDepth)
     : s_(s), original_(clip), target_(clip), version_(s.movie_->header.version),
       callDepth_(callDepth), stack_(s.Script().stack) {

@@ -82,3 +82,16 @@ inline const Value* FindInChain(Object* o, const std::string& key, Object** hold
 }
 
 }  // namespace swf::avm1::detail
+
+namespace swf {
+
+// The interpreter's files (the only ones that include this header) use these
+// short names.
+using avm1::Object;
+using avm1::Op;
+using avm1::Value;
+using Class = avm1::Object::Class;
+using Kind = avm1::Value::Kind;
+using namespace avm1::detail;
+
+}  // namespace swf

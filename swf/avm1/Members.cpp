@@ -11,13 +11,6 @@
 
 namespace swf {
 
-using avm1::Object;
-using avm1::Op;
-using avm1::Value;
-using Class = avm1::Object::Class;
-using Kind = avm1::Value::Kind;
-using namespace avm1::detail;
-
 Object* Interpreter::NewArray(std::vector<Value> elems) {
   ChargeElements(elems.size());
   Object* a = NewObject(s_.Script().protos.array);

@@ -11,13 +11,6 @@
 
 namespace swf {
 
-using avm1::Object;
-using avm1::Op;
-using avm1::Value;
-using Class = avm1::Object::Class;
-using Kind = avm1::Value::Kind;
-using namespace avm1::detail;
-
 static bool SplitPath(const std::string& path, std::string& clip, std::string& var) {
   auto colon = path.rfind(':');
   if (colon != std::string::npos) {

@@ -11,13 +11,6 @@
 
 namespace swf {
 
-using avm1::Object;
-using avm1::Op;
-using avm1::Value;
-using Class = avm1::Object::Class;
-using Kind = avm1::Value::Kind;
-using namespace avm1::detail;
-
 void Interpreter::StringOp(Op op) {
   switch (op) {
     case Op::StringEquals: { std::string b = PopStr(), a = PopStr(); Push(Boolean(a == b)); break; }
