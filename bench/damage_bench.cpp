@@ -1,10 +1,12 @@
 // Drawing only what changed against drawing every frame whole, side by
 // side: two players play one movie in step into 1920 x 1080 canvases; one
-// redraws whole, the other only its damage. Counters: milliseconds per
-// frame each way and their ratio (incremental / whole).
+// redraws whole, the other only its damage. Counters: CPU milliseconds
+// per frame each way, their ratio (incremental / whole) and the share of
+// the canvas drawn incrementally.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <functional>
 
 #include "swf/Player.h"
@@ -13,7 +15,12 @@
 namespace swf {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// This thread's CPU time: the machine is shared, wall time would count others' work.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
 void Compare(benchmark::State& state, const std::vector<std::uint8_t>& movie) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
@@ -29,17 +36,23 @@ void Compare(benchmark::State& state, const std::vector<std::uint8_t>& movie) {
   full.Render(cb);
   double incSec = 0, fullSec = 0;
   long long area = 0;
+  bool incFirst = true;
   for (auto _ : state) {
     inc.Advance();
     full.Advance();
-    auto t0 = Clock::now();
-    for (const auto& r : inc.Render(ca)) area += r.Area();
-    auto t1 = Clock::now();
-    full.RedrawAll();
-    full.Render(cb);
-    auto t2 = Clock::now();
-    incSec += std::chrono::duration<double>(t1 - t0).count();
-    fullSec += std::chrono::duration<double>(t2 - t1).count();
+    // Taken in turns, so neither always finds the caches warm.
+    for (int k = 0; k < 2; ++k) {
+      const double t0 = CpuSeconds();
+      if ((k == 0) == incFirst) {
+        for (const auto& r : inc.Render(ca)) area += r.Area();
+        incSec += CpuSeconds() - t0;
+      } else {
+        full.RedrawAll();
+        full.Render(cb);
+        fullSec += CpuSeconds() - t0;
+      }
+    }
+    incFirst = !incFirst;
     benchmark::DoNotOptimize(a.data());
     benchmark::DoNotOptimize(b.data());
   }
