@@ -3,10 +3,11 @@
 #  - CPU seconds of the saver process per second of playback of the demo
 #    movie (make demo's), at 1024 x 768 and 1920 x 1080;
 #  - frames shown per second over 60 s: two runs of the demo that end
-#    themselves (CLOSE TRUE) at main-timeline frames 120 and 1560; the
-#    difference of their run times holds 1440 frames;
+#    themselves (CLOSE TRUE) at main-timeline frames 120 and 1560, after a
+#    first run not counted; the difference of their run times holds 1440
+#    frames;
 #  - /s to the first drawn frame of a 1 MB movie, against the small demo.
-# Usage: scripts/measure-playback.sh [CPU_SECONDS]  (needs make win64 native)
+# Usage: scripts/measure-playback.sh [CPU_SECONDS [cpu|rate|start ...]]  (needs make win64 native)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 export E2E_BIN=$root/build/win64/bin E2E_NATIVE_BIN=$root/build/native/bin
@@ -59,6 +60,7 @@ frame_rate() {
       t1=$(date +%s.%N)
       echo "$t1 - $t0" | bc -l
     }
+    run_to 24 >/dev/null  # the prefix's first program start is slower: not counted
     short=$(run_to 120)
     long=$(run_to 1560)
     echo "frames shown: 1440 in $(echo "$long - $short" | bc -l | cut -c1-6) s: $(echo "1440 / ($long - $short)" | bc -l | cut -c1-6) per s (movie: 24)"
@@ -70,7 +72,7 @@ first_frame() {
     setup 1024 768
     "$E2E_NATIVE_BIN/e2e_movies" demo "$E2E_DIR/small.swf"
     "$E2E_NATIVE_BIN/e2e_movies" big "$E2E_DIR/big.swf"
-    for m in small big; do
+    for m in small small big; do  # the first start in a prefix is slower: the first is not counted
       pack "$E2E_DIR/$m.swf"
       xdotool mousemove 0 300
       t0=$(date +%s.%N)
@@ -78,15 +80,22 @@ first_frame() {
       # The sky's centre is drawn blue; before that the screen is black.
       until px=$(e2e_pixel 512 384) && [ "$px" != "0,0,0" ] && [ "$px" != "255,255,255" ]; do sleep 0.02; done
       t1=$(date +%s.%N)
-      echo "/s to first frame, $m movie ($(stat -c %s "$E2E_DIR/$m.swf") bytes): $(echo "$t1 - $t0" | bc -l | cut -c1-5) s"
-      kill "$E2E_PID" 2>/dev/null || true
+      [ -n "${warm:-}" ] && echo "/s to first frame, $m movie ($(stat -c %s "$E2E_DIR/$m.swf") bytes): $(echo "$t1 - $t0" | bc -l | cut -c1-5) s"
+      warm=1
+      sleep 1
+      xdotool key Escape
       wait "$E2E_PID" 2>/dev/null || true
-      timeout 20 wineserver -w 2>/dev/null || true
     done
   )
 }
 
-cpu_at 1024 768
-cpu_at 1920 1080
-frame_rate
-first_frame
+# Usage: measure-playback.sh [CPU_SECONDS [PART...]], parts: cpu rate start
+shift || true
+parts=${*:-cpu rate start}
+for part in $parts; do
+  case $part in
+    cpu) cpu_at 1024 768; cpu_at 1920 1080 ;;
+    rate) frame_rate ;;
+    start) first_frame ;;
+  esac
+done

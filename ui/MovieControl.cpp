@@ -198,9 +198,10 @@ void MovieControl::FrameDue() {
   // one was due, so the rate holds on average.
   if (now >= nextDue_) {
     nextDue_ += period;
-    // After a stall (a busy frame, a suspended machine) the schedule starts
-    // again instead of rushing through the frames missed.
-    if (now - nextDue_ > 2 * period) nextDue_ = now + period;
+    // A short stall (a busy frame, a busy machine) is made up by frames
+    // coming at once; after a long one (a suspended machine) the schedule
+    // starts again instead of rushing through the frames missed.
+    if (now - nextDue_ > std::max<Clock::duration>(2 * period, std::chrono::milliseconds(500))) nextDue_ = now + period;
     TickAt(ElapsedMs());
     if (!frameTimer_ || !running_ || !player_->IsLoaded()) return;  // the movie went
     now = Clock::now();

@@ -70,6 +70,11 @@ void Define(MovieWriter& m) {
   radial.matrix = ScaleRotate(300.0 * T / 32768, 200.0 * T / 32768, 0, 100 * T, 60 * T);
   radial.gradient.records = {{0, {250, 250, 255, 255}}, {255, {30, 60, 160, 255}}};
   sky.Rectangle(0, 0, 200 * T, 150 * T, sky.AddFill(radial));
+  FillStyle band;  // a wide, slowly stepping linear band across the sky
+  band.type = FillStyle::Linear;
+  band.matrix = ScaleRotate(170.0 * T / 32768, 170.0 * T / 32768, 3, 100 * T, 75 * T);
+  band.gradient.records = {{0, {255, 255, 255, 0}}, {255, {255, 200, 120, 160}}};
+  sky.Rectangle(0, 50 * T, 200 * T, 50 * T, sky.AddFill(band));
   m.DefineShape(sky.Build(1));
   ShapeBuilder bubble(3);
   bubble.Circle(0, 0, 18 * T, bubble.AddSolidFill({230, 60, 60, 140}), bubble.AddSolidLine(3 * T, {255, 255, 255, 200}));
@@ -87,8 +92,15 @@ void Define(MovieWriter& m) {
   ShapeBuilder mask(3);
   mask.Circle(0, 0, 30 * T, mask.AddSolidFill({0, 0, 0, 255}));
   m.DefineShape(mask.Build(4));
+  // Steep repeating linear stripes: a run cut anywhere must step on as
+  // the whole run does.
   ShapeBuilder square(3);
-  square.Rectangle(0, 0, 40 * T, 40 * T, square.AddSolidFill({40, 200, 220, 255}));
+  FillStyle stripes;
+  stripes.type = FillStyle::Linear;
+  stripes.matrix = ScaleRotate(13.0 * T / 32768, 13.0 * T / 32768, 27, 0, 0);
+  stripes.gradient.spread = 2;
+  stripes.gradient.records = {{0, {40, 200, 220, 255}}, {128, {250, 250, 40, 255}}, {255, {40, 200, 220, 255}}};
+  square.Rectangle(0, 0, 40 * T, 40 * T, square.AddFill(stripes));
   m.DefineShape(square.Build(5));
   TimelineWriter sprite;  // a clip that animates on its own
   sprite.PlaceNew(1, 2).PlaceNew(2, 5, Translate(10 * T, 10 * T)).ShowFrame();
