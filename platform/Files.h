@@ -2,6 +2,7 @@
 // Files and folders. Paths are UTF-8 text with Windows rules: case does not
 // matter, "\" and "/" both separate, a relative path starts at the current folder.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,17 @@ struct FileVersion {
 // FileExists, ReadFileBytes and ReadText come from common::FileSource.
 // ReadText: a UTF-16LE or UTF-8 mark is honoured, valid UTF-8 is taken as it
 // is, anything else is text of the ANSI code page.
+// A download under way. Dropping it does not wait: an unfinished fetch
+// ends on its own thread and its bytes are thrown away.
+class Download {
+ public:
+  virtual ~Download() = default;
+  // True once the bytes or the failure are in.
+  virtual bool Finished() = 0;
+  // After Finished: the bytes; throws common::FileError when the fetch failed.
+  virtual std::string Take() = 0;
+};
+
 class Files : public common::FileSource {
  public:
   bool FileExists(const std::string& path) override = 0;
@@ -62,6 +74,9 @@ class Files : public common::FileSource {
   // Bytes behind an http or https address, fetched through the system;
   // throws common::FileError when it cannot be fetched.
   virtual std::string DownloadUrl(const std::string& url) = 0;
+  // The same on a worker thread; the caller polls. Here: at once, on the
+  // caller's thread.
+  virtual std::unique_ptr<Download> StartDownload(const std::string& url);
 };
 
 }  // namespace platform

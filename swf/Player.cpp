@@ -1,5 +1,6 @@
 #include "swf/Player.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -48,6 +49,7 @@ void Player::Start() {
   stage_->SetActionBudget(actionBudget_);
   renderer_ = std::make_unique<Renderer>();
   dirty_ = true;
+  whole_ = true;
 }
 
 void Player::Unload() {
@@ -57,6 +59,7 @@ void Player::Unload() {
   renderer_.reset();
   movie_.reset();
   dirty_ = true;
+  whole_ = true;
 }
 
 bool Player::IsLoaded() const { return stage_ != nullptr; }
@@ -103,12 +106,14 @@ int Player::CurrentFrame() const { return stage_ ? stage_->Root().currentFrame :
 int Player::TotalFrames() const { return stage_ ? stage_->Root().TotalFrames() : 0; }
 int Player::SwfVersion() const { return movie_ ? movie_->header.version : 0; }
 
-void Player::Advance() {
+void Player::Advance() { Advance(-1); }
+
+void Player::Advance(double elapsedMs) {
   if (!stage_ || advancing_) return;
   Stage* running = stage_.get();
   ++advancing_;
   try {
-    running->Tick();
+    running->Tick(elapsedMs);
   } catch (const ScriptHalt&) {
     // A limit reached outside a running script (setting up the built-ins): already reported.
   } catch (const std::bad_alloc&) {
@@ -122,7 +127,9 @@ void Player::Advance() {
   retired_.clear();
 }
 
-bool Player::NeedsRender() const { return dirty_; }
+bool Player::NeedsRender() const { return dirty_ || whole_ || !pending_.empty(); }
+
+void Player::RedrawAll() { whole_ = true; }
 
 std::uint32_t Player::EffectiveBackground() const {
   if (background_ >= 0) return static_cast<std::uint32_t>(background_) & 0xFFFFFF;
@@ -133,24 +140,92 @@ std::uint32_t Player::EffectiveBackground() const {
   return 0xFFFFFF;
 }
 
-void Player::Render(raster::Canvas& canvas) {
-  std::uint32_t bg = EffectiveBackground();
-  canvas.Clear({static_cast<std::uint8_t>(bg >> 16), static_cast<std::uint8_t>(bg >> 8),
-                static_cast<std::uint8_t>(bg), 255});
+// Past this share of the canvas one whole redraw costs less than the pieces.
+constexpr double kWholeShare = 0.6;
+constexpr std::size_t kMostRects = 8;
+
+const std::vector<raster::IntRect>& Player::PendingDamage(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width != trackedW_ || height != trackedH_) {
+    whole_ = true;
+    trackedW_ = width;
+    trackedH_ = height;
+  }
   if (stage_) {
-    Matrix m = ViewportMatrix(movie_->header.frameSize, canvas.Width(), canvas.Height(),
-                              static_cast<int>(scaleMode_));
+    // Tracked every time, not only when the stage says it changed, so a
+    // change made where nobody flagged it still shows.
+    std::vector<raster::IntRect> found;
+    Matrix m = ViewportMatrix(movie_->header.frameSize, width, height, static_cast<int>(scaleMode_));
+    renderer_->TrackChanges(*stage_, m, width, height, found);
+    stage_->ClearChanged();
+    if (!whole_) {
+      pending_.insert(pending_.end(), found.begin(), found.end());
+      MergeRegion(pending_, kMostRects);
+      long long area = 0;
+      for (const raster::IntRect& r : pending_) area += r.Area();
+      if (area > kWholeShare * width * height) whole_ = true;
+    }
+  }
+  dirty_ = false;
+  if (whole_) {
+    pending_.clear();
+    if (width > 0 && height > 0) pending_.push_back({0, 0, width, height});
+  }
+  return pending_;
+}
+
+void Player::Sample(raster::Canvas& canvas, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  const int w = canvas.Width(), h = canvas.Height();
+  if (w <= 0 || h <= 0) return;
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) out.push_back(canvas.Row((h - 1) * i / 4)[(w - 1) * j / 4]);
+}
+
+const std::vector<raster::IntRect>& Player::Render(raster::Canvas& canvas) {
+  const int stride = canvas.Height() > 1 ? static_cast<int>(canvas.Row(1) - canvas.Row(0)) : 0;
+  std::vector<std::uint32_t> now;
+  Sample(canvas, now);
+  if (canvas.Row(0) != lastPixels_ || canvas.Width() != trackedW_ || canvas.Height() != trackedH_ ||
+      stride != lastStride_ || now != samples_)
+    whole_ = true;
+  PendingDamage(canvas.Width(), canvas.Height());
+  const bool whole = whole_;
+  drawn_ = std::move(pending_);
+  pending_.clear();
+  whole_ = false;
+  lastPixels_ = canvas.Row(0);
+  lastStride_ = stride;
+  if (drawn_.empty()) return drawn_;
+
+  std::uint32_t bg = EffectiveBackground();
+  const raster::Rgba fill{static_cast<std::uint8_t>(bg >> 16), static_cast<std::uint8_t>(bg >> 8),
+                          static_cast<std::uint8_t>(bg), 255};
+  Matrix m;
+  if (stage_) m = ViewportMatrix(movie_->header.frameSize, canvas.Width(), canvas.Height(), static_cast<int>(scaleMode_));
+  for (const raster::IntRect& r : drawn_) {
+    if (!whole) canvas.SetWindow(r);
+    canvas.Clear(fill);
+    if (!stage_) continue;
     try {
       renderer_->Draw(*stage_, canvas, m, antialias_);
     } catch (const std::bad_alloc&) {
       stage_->ReportLimit(Limit::Memory);  // what was drawn stays; the next frame tries again
+      whole_ = true;
     } catch (const std::length_error&) {
       stage_->ReportLimit(Limit::Memory);
+      whole_ = true;
     }
-    if (renderer_->LimitHit()) stage_->ReportLimit(*renderer_->LimitHit());
-    stage_->ClearChanged();
+    if (renderer_->LimitHit()) {
+      stage_->ReportLimit(*renderer_->LimitHit());
+      whole_ = true;  // a part-drawn frame is drawn whole next time
+    }
   }
-  dirty_ = false;
+  canvas.ClearWindow();
+  if (stage_) stage_->ClearChanged();
+  Sample(canvas, samples_);
+  return drawn_;
 }
 
 void Player::SetQuality(const std::string& q) {
@@ -160,19 +235,19 @@ void Player::SetQuality(const std::string& q) {
   else if (low == "autohigh" || low == "high" || low == "best" || low == "medium") aa = true;
   else return;
   quality_ = q;
-  if (aa != antialias_) dirty_ = true;
+  if (aa != antialias_) dirty_ = whole_ = true;
   antialias_ = aa;
 }
 
 void Player::SetScaleMode(int mode) {
   if (mode < 0 || mode > 3) return;
-  if (static_cast<int>(scaleMode_) != mode) dirty_ = true;
+  if (static_cast<int>(scaleMode_) != mode) dirty_ = whole_ = true;
   scaleMode_ = static_cast<ScaleMode>(mode);
 }
 
 void Player::SetBackgroundColor(std::int32_t rgb) {
   std::int32_t v = rgb < 0 ? -1 : (rgb & 0xFFFFFF);
-  if (v != background_) dirty_ = true;
+  if (v != background_) dirty_ = whole_ = true;
   background_ = v;
 }
 

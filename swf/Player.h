@@ -5,6 +5,11 @@
 // Host loop: Load(); Play(); every 1000/FrameRate() ms call Advance(), and
 // when NeedsRender() call Render(). Errors in the movie data throw swf::Error
 // from Load(); nothing a loaded movie does can throw or hang Advance().
+//
+// Render draws only what changed since the last Render into the same
+// canvas, and says where; a host that shows the canvas copies just those
+// rectangles. PendingDamage tells the host beforehand which rectangles of
+// its window to mark for repainting.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,8 +57,21 @@ class Player {
 
   // One frame tick: timelines move on, frame scripts run, callbacks fire.
   void Advance();
-  // Draws the current frame scaled into the canvas (its whole size is the viewport).
-  void Render(raster::Canvas& canvas);
+  // The same, with the milliseconds the host's clock says have passed
+  // since the movie started: the scripts' clock (getTimer, intervals) never
+  // runs behind it, however late frames come.
+  void Advance(double elapsedMs);
+  // Draws the current frame scaled into the canvas (its whole size is the
+  // viewport) and returns the rectangles it drew. The canvas must hold what
+  // the last Render drew into it; only what changed since is drawn again.
+  // A different canvas (buffer, size or stride), a new movie or new
+  // settings, or RedrawAll, has it drawn whole.
+  const std::vector<raster::IntRect>& Render(raster::Canvas& canvas);
+  // The rectangles the next Render into a width x height canvas draws
+  // (empty when the picture is unchanged); works the changes out now.
+  const std::vector<raster::IntRect>& PendingDamage(int width, int height);
+  // The next Render draws the whole canvas.
+  void RedrawAll();
   // True when something visible changed since the last Render (or settings changed).
   bool NeedsRender() const;
 
@@ -97,6 +115,17 @@ class Player {
   std::int32_t background_ = -1;
   std::size_t actionBudget_;
   bool dirty_ = true;
+  // Damage: what the next Render draws, for a viewport of the tracked size.
+  std::vector<raster::IntRect> pending_;
+  std::vector<raster::IntRect> drawn_;
+  bool whole_ = true;
+  int trackedW_ = -1, trackedH_ = -1;
+  // The canvas last drawn into, and a few of its pixels as drawn: a fresh
+  // buffer at the same address is told apart by them (frames are opaque).
+  const std::uint32_t* lastPixels_ = nullptr;
+  int lastStride_ = 0;
+  std::vector<std::uint32_t> samples_;
+  void Sample(raster::Canvas& canvas, std::vector<std::uint32_t>& out) const;
   // A callback may load or unload while the movie is running: the old stage
   // stays alive until Advance returns and its later callbacks are dropped.
   int advancing_ = 0;

@@ -48,31 +48,80 @@ void MovieControl::Unload() {
   pending_.clear();
   player_->Unload();
   UpdateFrameTimer();
+  partial_ = false;
   Invalidate();
 }
 
 void MovieControl::SetMovie(const std::string& location) {
   movie_ = location;
+  download_.reset();  // a fetch still running is left to end alone
+  if (downloadTimer_) downloadTimer_->SetEnabled(false);
   Unload();
   lastError_.clear();
   if (NamesFolder(location)) {
     lastError_ = "'" + location + "' holds no movie";
     return;
   }
+  std::string bytes;
   try {
-    std::string bytes = IsWebAddress(location) ? platform::Get().Files().DownloadUrl(location)
-                                               : platform::Get().Files().ReadFileBytes(location);
-    player_->Load(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (IsWebAddress(location)) {
+      auto d = platform::Get().Files().StartDownload(location);
+      if (!d->Finished()) {
+        // Polled from the message loop, so the window keeps answering.
+        download_ = std::move(d);
+        if (!downloadTimer_) {
+          downloadTimer_ = std::make_unique<Timer>(OwnerForm());
+          downloadTimer_->SetEnabled(false);
+          downloadTimer_->Name = Name + "DownloadTimer";
+          downloadTimer_->SetInterval(50);
+          downloadTimer_->OnTimer = [this] { DownloadDue(); };
+        }
+        downloadTimer_->SetEnabled(true);
+        return;
+      }
+      bytes = d->Take();
+    } else {
+      bytes = platform::Get().Files().ReadFileBytes(location);
+    }
   } catch (const std::exception& e) {
     // The programs look at no result of the control; the reason stays here.
-    player_->Unload();
     lastError_ = e.what();
     if (lastError_.empty()) lastError_ = "'" + location + "' is not a movie";
     return;
   }
+  LoadBytes(bytes);
+}
+
+void MovieControl::DownloadDue() {
+  if (!download_ || !download_->Finished()) return;
+  auto d = std::move(download_);
+  downloadTimer_->SetEnabled(false);
+  std::string bytes;
+  try {
+    bytes = d->Take();
+  } catch (const std::exception& e) {
+    lastError_ = e.what();
+    if (lastError_.empty()) lastError_ = "'" + movie_ + "' is not a movie";
+    return;
+  }
+  LoadBytes(bytes);
+}
+
+void MovieControl::LoadBytes(const std::string& bytes) {
+  try {
+    player_->Load(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  } catch (const std::exception& e) {
+    player_->Unload();
+    lastError_ = e.what();
+    if (lastError_.empty()) lastError_ = "'" + movie_ + "' is not a movie";
+    return;
+  }
   ApplySettings();
   if (PlayOn) running_ = true;
+  started_ = Clock::now();
+  nextDue_ = started_;
   UpdateFrameTimer();
+  partial_ = false;
   Invalidate();
 }
 
@@ -87,6 +136,7 @@ void MovieControl::SetQuality2(const std::string& q) {
   if (q == quality_) return;
   quality_ = q;
   player_->SetQuality(q);
+  partial_ = false;
   if (player_->NeedsRender()) Invalidate();
 }
 
@@ -94,6 +144,7 @@ void MovieControl::SetScaleMode(int mode) {
   if (mode == scaleMode_) return;
   scaleMode_ = mode;
   player_->SetScaleMode(mode);
+  partial_ = false;
   if (player_->NeedsRender()) Invalidate();
 }
 
@@ -101,6 +152,7 @@ void MovieControl::SetBackgroundColor(std::int32_t rgb) {
   if (rgb == background_) return;
   background_ = rgb;
   player_->SetBackgroundColor(rgb);
+  partial_ = false;
   if (player_->NeedsRender()) Invalidate();
 }
 
@@ -123,18 +175,46 @@ void MovieControl::UpdateFrameTimer() {
     frameTimer_ = std::make_unique<Timer>(OwnerForm());
     frameTimer_->SetEnabled(false);
     frameTimer_->Name = Name + "FrameTimer";
-    frameTimer_->OnTimer = [this] { Tick(); };
+    frameTimer_->OnTimer = [this] { FrameDue(); };
   }
   double ms = 1000.0 / player_->FrameRate();
   frameTimer_->SetInterval(static_cast<unsigned>(std::clamp(std::lround(ms), 1L, 0x7FFFFFFFL)));
   frameTimer_->SetEnabled(true);
 }
 
-bool MovieControl::Tick() {
+bool MovieControl::Tick() { return TickAt(-1); }
+
+double MovieControl::ElapsedMs() const {
+  return std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
+}
+
+void MovieControl::FrameDue() {
+  if (!running_ || !player_->IsLoaded()) return;
+  const auto period = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(1.0 / player_->FrameRate()));
+  Clock::time_point now = Clock::now();
+  // The system's timer is coarse (15.6 ms on Windows) and comes late:
+  // frames are due on the movie's own clock, each a period after the last
+  // one was due, so the rate holds on average.
+  if (now >= nextDue_) {
+    nextDue_ += period;
+    // A short stall (a busy frame, a busy machine) is made up by frames
+    // coming at once; after a long one (a suspended machine) the schedule
+    // starts again instead of rushing through the frames missed.
+    if (now - nextDue_ > std::max<Clock::duration>(2 * period, std::chrono::milliseconds(500))) nextDue_ = now + period;
+    TickAt(ElapsedMs());
+    if (!frameTimer_ || !running_ || !player_->IsLoaded()) return;  // the movie went
+    now = Clock::now();
+  }
+  const double wait = std::chrono::duration<double, std::milli>(nextDue_ - now).count();
+  frameTimer_->SetInterval(static_cast<unsigned>(std::clamp(std::ceil(wait), 1.0, 60000.0)));
+}
+
+bool MovieControl::TickAt(double elapsedMs) {
   // A root timeline stopped by its own script still ticks: its clips may play on.
   if (!running_ || !player_->IsLoaded()) return false;
   try {
-    player_->Advance();
+    player_->Advance(elapsedMs);
   } catch (const std::exception& e) {
     // Nothing a movie does should get here; if it does, the movie goes.
     pending_.clear();
@@ -142,10 +222,32 @@ bool MovieControl::Tick() {
     lastError_ = e.what();
     return true;
   }
-  bool changed = player_->NeedsRender();
-  if (changed) Invalidate();
+  bool changed = ShowChanges();
   DispatchCommands();
   return changed;
+}
+
+bool MovieControl::ShowChanges() {
+  if (drawnW_ <= 0 || drawnH_ <= 0) {
+    // Nothing drawn yet: the first picture is drawn whole anyway.
+    if (!player_->NeedsRender()) return false;
+    partial_ = false;
+    Invalidate();
+    return true;
+  }
+  const auto& rects = player_->PendingDamage(drawnW_, drawnH_);
+  if (rects.empty()) return false;  // nothing to draw, nothing to copy
+  if (!partial_) damage_.clear();
+  for (const auto& r : rects) damage_.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+  partial_ = true;
+  Invalidate();
+  return true;
+}
+
+std::optional<std::vector<Rect>> MovieControl::TakeDamage() {
+  if (!partial_) return std::nullopt;
+  partial_ = false;
+  return std::move(damage_);
 }
 
 void MovieControl::DispatchCommands() {
@@ -161,6 +263,8 @@ void MovieControl::DispatchCommands() {
 void MovieControl::Render(std::uint32_t* pixels, int width, int height, int stride) {
   swf::raster::Canvas canvas(pixels, width, height, stride);
   player_->Render(canvas);
+  drawnW_ = canvas.Width();
+  drawnH_ = canvas.Height();
 }
 
 void MovieControl::MouseMove(int x, int y) {

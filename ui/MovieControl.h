@@ -1,8 +1,10 @@
 #pragma once
 // The movie control: our own SWF player behind the members the forms use
 // (Movie, Play, Quality2, ScaleMode, BackgroundColor, event FSCommand).
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +14,9 @@
 
 namespace swf {
 class Player;
+}
+namespace platform {
+class Download;
 }
 
 namespace ui {
@@ -23,7 +28,10 @@ class MovieControl : public Control {
 
   // A file path or an http/https address loads that movie; "C:\" or any
   // location without a movie stops and removes the current one, leaving the
-  // background. Never throws: the reason goes to LastError.
+  // background. Never throws: the reason goes to LastError. An address
+  // downloads on a worker thread while the window goes on answering; the
+  // movie loads when it is in (IsDownloading until then), and a failed
+  // download leaves the background.
   const std::string& Movie() const { return movie_; }
   void SetMovie(const std::string& location);
   // Starts playback of the loaded movie at its frame rate (also resumes a
@@ -50,13 +58,23 @@ class MovieControl : public Control {
   bool IsPlaying() const;
   int CurrentFrame() const;
   double FrameRate() const;
-  // One frame of playback (the host's frame timer); true when the picture
-  // now differs from the one last rendered. A movie not playing costs nothing.
+  // One frame of playback; true when the picture now differs from the one
+  // last rendered. A movie not playing costs nothing. The frame timer calls
+  // it on the movie's own clock: frames come at the movie's rate on
+  // average however coarse the system's timer is, and the scripts' clock
+  // keeps up with real time.
   bool Tick();
+  bool IsDownloading() const { return download_ != nullptr; }
+  // Rectangles of the control that changed since the peer last asked
+  // (nullopt: the whole control); the peer repaints only those.
+  std::optional<std::vector<Rect>> TakeDamage();
   bool NeedsRender() const;
   // The frame timer while a movie plays (null before the first playback).
   const Timer* FrameTimer() const { return frameTimer_.get(); }
-  // Draws the current picture into premultiplied 0xAARRGGBB pixels.
+  // Polls a download under way (null before the first one).
+  Timer* DownloadTimer() { return downloadTimer_.get(); }
+  // Draws the current picture into premultiplied 0xAARRGGBB pixels, which
+  // hold the last picture drawn: only what changed is drawn again.
   void Render(std::uint32_t* pixels, int width, int height, int stride);
   // Pointer and keys over the control, in control pixels.
   void MouseMove(int x, int y);
@@ -71,6 +89,12 @@ class MovieControl : public Control {
   void UpdateFrameTimer();
   void Unload();
   void DispatchCommands();
+  bool TickAt(double elapsedMs);
+  void FrameDue();
+  void DownloadDue();
+  void LoadBytes(const std::string& bytes);
+  bool ShowChanges();
+  double ElapsedMs() const;
 
   std::string movie_;
   std::string quality_ = "High";
@@ -83,6 +107,15 @@ class MovieControl : public Control {
   std::vector<std::pair<std::string, std::string>> pending_;
   std::unique_ptr<swf::Player> player_;
   std::unique_ptr<Timer> frameTimer_;
+  // The movie's clock: when it started and when the next frame is due.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point started_, nextDue_;
+  // Damage not yet handed to the peer; whole_ when all of it.
+  std::vector<Rect> damage_;
+  bool partial_ = false;
+  int drawnW_ = 0, drawnH_ = 0;  // size of the last picture drawn
+  std::unique_ptr<platform::Download> download_;
+  std::unique_ptr<Timer> downloadTimer_;
 };
 
 }  // namespace ui

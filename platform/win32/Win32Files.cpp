@@ -3,6 +3,8 @@
 
 #include <urlmon.h>
 
+#include <exception>
+#include <memory>
 #include <vector>
 
 #include "common/Errors.h"
@@ -158,7 +160,65 @@ class Win32Files : public platform::Files {
       throw common::FileError("Cannot download '" + url + "'");
     return ReadFileBytes(NarrowZ(file));
   }
+
+  std::unique_ptr<Download> StartDownload(const std::string& url) override;
 };
+
+// What the worker thread and the caller share; whichever lets go last frees it.
+struct DownloadState {
+  std::string url;
+  Files* files = nullptr;
+  std::string bytes;
+  std::string error;
+  volatile LONG finished = 0;
+  volatile LONG owners = 2;
+  void Release() {
+    if (::InterlockedDecrement(&owners) == 0) delete this;
+  }
+};
+
+DWORD WINAPI DownloadThread(void* arg) {
+  auto* st = static_cast<DownloadState*>(arg);
+  // The system's fetch wants COM on its thread.
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  try {
+    st->bytes = st->files->DownloadUrl(st->url);
+  } catch (const std::exception& e) {
+    st->error = e.what();
+    if (st->error.empty()) st->error = "Cannot download '" + st->url + "'";
+  }
+  if (SUCCEEDED(com)) ::CoUninitialize();
+  ::InterlockedExchange(&st->finished, 1);
+  st->Release();
+  return 0;
+}
+
+class ThreadDownload : public Download {
+ public:
+  explicit ThreadDownload(DownloadState* st) : st_(st) {}
+  ~ThreadDownload() override { st_->Release(); }
+  bool Finished() override { return ::InterlockedCompareExchange(&st_->finished, 0, 0) != 0; }
+  std::string Take() override {
+    if (!st_->error.empty()) throw common::FileError(st_->error);
+    return std::move(st_->bytes);
+  }
+
+ private:
+  DownloadState* st_;
+};
+
+std::unique_ptr<Download> Win32Files::StartDownload(const std::string& url) {
+  auto* st = new DownloadState;
+  st->url = url;
+  st->files = this;
+  HANDLE thread = ::CreateThread(nullptr, 0, DownloadThread, st, 0, nullptr);
+  if (!thread) {
+    delete st;
+    return Files::StartDownload(url);  // no thread to be had: fetch here
+  }
+  ::CloseHandle(thread);
+  return std::make_unique<ThreadDownload>(st);
+}
 
 }  // namespace
 

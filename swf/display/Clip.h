@@ -1,6 +1,7 @@
 #pragma once
 // What the display list holds: placed characters, and the clips (sprite
 // instances) with their own display lists, timelines and variables.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +15,12 @@ namespace swf {
 class Stage;
 struct Clip;
 
+// Ids tell display objects apart for as long as the process runs.
+inline std::uint64_t NewDisplayObjectId() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 struct DisplayObject {
   std::uint16_t characterId = 0;
   const Character* character = nullptr;
@@ -26,6 +33,13 @@ struct DisplayObject {
   std::uint8_t blendMode = 0;  // 0 and 1 are normal
   int placeFrame = 0;          // timeline frame that created it
   std::unique_ptr<Clip> clip;  // sprites only
+  // What the renderer remembers the object by; it stays when the object
+  // moves to another depth.
+  std::uint64_t id = NewDisplayObjectId();
+  // Raised (Touch) when what the object draws changes in a way the fields
+  // above do not show, such as a text field's text: its area is drawn again.
+  std::uint32_t revision = 0;
+  void Touch() { ++revision; }
 };
 
 struct Clip {

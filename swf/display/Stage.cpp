@@ -72,7 +72,9 @@ bool Stage::SpendWork(std::size_t n) {
   return true;
 }
 
-void Stage::Tick() {
+void Stage::Tick(double elapsedMs) {
+  // A late frame does not hold the scripts' clock back.
+  if (elapsedMs >= 0 && elapsedMs > runtime_.clockMs) runtime_.clockMs = std::min(elapsedMs, 1e15);
   work_ = 0;
   budgetExceeded_ = false;
   ++ticks_;

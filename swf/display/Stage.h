@@ -39,7 +39,9 @@ class Stage {
   ~Stage();
 
   // One frame tick: timelines advance, then queued frame actions run.
-  void Tick();
+  // elapsedMs, when not negative, is the host's time since the movie
+  // started: the scripts' clock keeps up with it.
+  void Tick(double elapsedMs = -1);
   Clip& Root() { return *root_; }
   const Clip& Root() const { return *root_; }
   const Movie& GetMovie() const { return *movie_; }

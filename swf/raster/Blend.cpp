@@ -94,6 +94,12 @@ void Canvas::Composite(const std::uint32_t* layer, int layerStride, int x0, int 
   y0 = std::max(y0, 0);
   x1 = std::min(x1, width_);
   y1 = std::min(y1, height_);
+  if (windowed_) {
+    x0 = std::max(x0, window_.x0);
+    y0 = std::max(y0, window_.y0);
+    x1 = std::min(x1, window_.x1);
+    y1 = std::min(y1, window_.y1);
+  }
   if (clip_) {
     x0 = std::max(x0, clip_->x0);
     y0 = std::max(y0, clip_->y0);

@@ -13,6 +13,7 @@
 // of constant coverage; it zeroes what it reads, so the buffer is clean for
 // the next fill without a clear.
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -148,6 +149,7 @@ struct Scratch {
   std::vector<std::uint8_t> cov;    // coverage of the current row's edge cells
   std::vector<std::uint32_t> colors;  // paint colours of the current run
   std::vector<std::uint8_t> clipped;  // coverage of the current row after the clip
+  std::vector<std::uint32_t> keep;    // pixels a windowed run must not change
   Path outline;                  // stroke outline
 };
 
@@ -345,6 +347,9 @@ struct SolidPainter {
     const std::uint32_t ia = 255 - (src >> 24);
     for (int i = 0; i < len; ++i) d[i] = src + paint::Mul(d[i], ia);
   }
+  // Part [a, b) of a run from x: every pixel stands alone.
+  void ConstPart(int, int, int c, int a, int b) { Const(a, b - a, c); }
+  void MaskPart(int, int, const std::uint8_t* cov, int a, int b) { Mask(a, b - a, cov); }
   void Mask(int x, int len, const std::uint8_t* cov) {
     std::uint32_t* d = row + x;
     cov += x;
@@ -380,6 +385,60 @@ struct GradientPainter {
     gradient.Shade(colors, devX0 + x, devY, len);
     paint::BlendMask(row + x, colors, len, cov + x);
   }
+  // Part [a, b) of a run from x, shaded as the whole run would be.
+  void ConstPart(int x, int, int c, int a, int b) {
+    gradient.Shade(colors, devX0 + x, devY, b - a, a - x);
+    paint::BlendConst(row + a, colors, b - a, static_cast<std::uint32_t>(c));
+  }
+  void MaskPart(int x, int, const std::uint8_t* cov, int a, int b) {
+    gradient.Shade(colors, devX0 + x, devY, b - a, a - x);
+    paint::BlendMask(row + a, colors, b - a, cov + a);
+  }
+};
+
+// Keeps another painter's runs inside the window's columns [lo, hi) (box
+// columns). A run cut by the window is painted as its part of the whole
+// run; a painter without part methods paints the whole run and the pixels
+// outside the window get their old values back.
+template <class Inner>
+struct WindowedPainter {
+  Inner& inner;
+  int lo = 0, hi = 0;
+  std::uint32_t* row = nullptr;
+  std::vector<std::uint32_t>& keep;
+
+  void BeginRow(std::uint32_t* r, int x0, int y) {
+    row = r;
+    inner.BeginRow(r, x0, y);
+  }
+  // Paints [a, b) of the run [x, x + len) through `part`, or the whole run
+  // through `whole` with the pixels outside put back.
+  template <bool kHasPart, class Whole, class Part>
+  void Cut(int x, int len, Whole whole, Part part) {
+    const int a = std::max(x, lo), b = std::min(x + len, hi);
+    if (a >= b) return;
+    if (a == x && b == x + len) return whole();
+    if constexpr (kHasPart) {
+      part(a, b);
+    } else {
+      keep.assign(row + x, row + x + len);
+      whole();
+      std::copy(keep.begin(), keep.begin() + (a - x), row + x);
+      std::copy(keep.begin() + (b - x), keep.end(), row + b);
+    }
+  }
+  void Const(int x, int len, int c) {
+    constexpr bool kPart = requires { inner.ConstPart(0, 0, 0, 0, 0); };
+    Cut<kPart>(x, len, [&] { inner.Const(x, len, c); }, [&]([[maybe_unused]] int a, [[maybe_unused]] int b) {
+      if constexpr (kPart) inner.ConstPart(x, len, c, a, b);
+    });
+  }
+  void Mask(int x, int len, const std::uint8_t* cov) {
+    constexpr bool kPart = requires { inner.MaskPart(0, 0, nullptr, 0, 0); };
+    Cut<kPart>(x, len, [&] { inner.Mask(x, len, cov); }, [&]([[maybe_unused]] int a, [[maybe_unused]] int b) {
+      if constexpr (kPart) inner.MaskPart(x, len, cov, a, b);
+    });
+  }
 };
 
 // Scales another painter's coverage by a clip mask's alpha, and keeps it
@@ -402,22 +461,40 @@ struct ClippedPainter {
     const std::uint32_t v = c * m + 128;
     return static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
   }
+  // Only [pa, pb) is painted when a window cuts the run.
   template <class CovAt>
-  void Run(int x, int len, CovAt covAt) {
+  void Run(int x, int len, CovAt covAt, int pa = INT_MIN, int pb = INT_MAX) {
     const int a = std::max(x, lo), b = std::min(x + len, hi);
-    if (a >= b) return;
+    pa = std::max(a, pa);
+    pb = std::min(b, pb);
+    if (pa >= pb) return;
     bool any = false;
-    for (int i = a; i < b; ++i) {
+    for (int i = pa; i < pb; ++i) {
       cov[i] = Scale(covAt(i), clipRow[i] >> 24);
       any |= cov[i] != 0;
     }
-    if (any) inner.Mask(a, b - a, cov);
+    if (!any) return;
+    if (pa == a && pb == b) {
+      inner.Mask(a, b - a, cov);
+    } else {
+      if constexpr (requires { inner.MaskPart(0, 0, nullptr, 0, 0); }) inner.MaskPart(a, b - a, cov, pa, pb);
+    }
   }
   void Const(int x, int len, int c) {
     Run(x, len, [c](int) { return static_cast<std::uint32_t>(c); });
   }
   void Mask(int x, int len, const std::uint8_t* src) {
     Run(x, len, [src](int i) { return static_cast<std::uint32_t>(src[i]); });
+  }
+  void ConstPart(int x, int len, int c, int pa, int pb)
+    requires requires(Inner& i) { i.MaskPart(0, 0, nullptr, 0, 0); }
+  {
+    Run(x, len, [c](int) { return static_cast<std::uint32_t>(c); }, pa, pb);
+  }
+  void MaskPart(int x, int len, const std::uint8_t* src, int pa, int pb)
+    requires requires(Inner& i) { i.MaskPart(0, 0, nullptr, 0, 0); }
+  {
+    Run(x, len, [src](int i) { return static_cast<std::uint32_t>(src[i]); }, pa, pb);
   }
 };
 
@@ -426,7 +503,7 @@ struct Box {
 };
 
 template <class Cov, class Painter>
-void Rasterize(Canvas& canvas, Scratch& s, const Box& box, bool antialias, Painter& painter) {
+void Rasterize(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi, bool antialias, Painter& painter) {
   const int stride = box.width + 2;
   const int words = (stride + 63) / 64;
   const int bandRows = std::clamp(kBandCells / stride, 1, box.height);
@@ -443,12 +520,19 @@ void Rasterize(Canvas& canvas, Scratch& s, const Box& box, bool antialias, Paint
   for (int row0 = 0; row0 < box.height; row0 += bandRows) {
     band.row0 = row0;
     band.rows = std::min(bandRows, box.height - row0);
+    // Bands are summed whole, so a window's rows get what a full sweep gives them.
+    if (row0 + band.rows <= rowLo || row0 >= rowHi) continue;
     if (antialias) {
       for (const Seg& seg : s.segs) band.AddAntialiased(seg);
     } else {
       for (const Seg& seg : s.segs) band.AddAliased(seg);
     }
     for (int r = 0; r < band.rows; ++r) {
+      if (row0 + r < rowLo || row0 + r >= rowHi) {
+        std::fill_n(band.acc + r * stride, stride, 0.0f);
+        std::fill_n(band.mask + r * words, words, std::uint64_t{0});
+        continue;
+      }
       const int devY = box.y0 + row0 + r;
       painter.BeginRow(canvas.Row(devY) + box.x0, box.x0, devY);
       SweepRow<Cov>(band.acc + r * stride, band.mask + r * words, words, box.width, s.cov.data(), painter);
@@ -456,19 +540,30 @@ void Rasterize(Canvas& canvas, Scratch& s, const Box& box, bool antialias, Paint
   }
 }
 
+// Rows [rowLo, rowHi) of the box are painted.
 template <class Painter>
-void RasterizeRule(Canvas& canvas, Scratch& s, const Box& box, FillRule rule, bool antialias, Painter& painter) {
+void RasterizeRows(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi, FillRule rule, bool antialias,
+                   Painter& painter) {
   if (antialias) {
     if (rule == FillRule::EvenOdd)
-      Rasterize<EvenOddAA>(canvas, s, box, true, painter);
+      Rasterize<EvenOddAA>(canvas, s, box, rowLo, rowHi, true, painter);
     else
-      Rasterize<NonZeroAA>(canvas, s, box, true, painter);
+      Rasterize<NonZeroAA>(canvas, s, box, rowLo, rowHi, true, painter);
   } else {
     if (rule == FillRule::EvenOdd)
-      Rasterize<EvenOddAliased>(canvas, s, box, false, painter);
+      Rasterize<EvenOddAliased>(canvas, s, box, rowLo, rowHi, false, painter);
     else
-      Rasterize<NonZeroAliased>(canvas, s, box, false, painter);
+      Rasterize<NonZeroAliased>(canvas, s, box, rowLo, rowHi, false, painter);
   }
+}
+
+// Through the window's columns, when it cuts the box.
+template <class Painter>
+void RasterizeIn(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi, int colLo, int colHi,
+                 FillRule rule, bool antialias, Painter& painter) {
+  if (colLo <= 0 && colHi >= box.width) return RasterizeRows(canvas, s, box, rowLo, rowHi, rule, antialias, painter);
+  WindowedPainter<Painter> windowed{painter, colLo, colHi, nullptr, s.keep};
+  RasterizeRows(canvas, s, box, rowLo, rowHi, rule, antialias, windowed);
 }
 
 }  // namespace
@@ -481,9 +576,27 @@ Canvas::Canvas(std::uint32_t* pixels, int width, int height, int strideInPixels)
   }
 }
 
+IntRect IntRect::Intersect(const IntRect& o) const {
+  IntRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  return r.Empty() ? IntRect{} : r;
+}
+
+IntRect IntRect::Union(const IntRect& o) const {
+  if (o.Empty()) return *this;
+  if (Empty()) return o;
+  return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+void Canvas::SetWindow(const IntRect& window) {
+  windowed_ = true;
+  window_ = window.Intersect({0, 0, width_, height_});
+}
+
 void Canvas::Clear(Rgba color) {
   const std::uint32_t c = paint::Premultiply(color);
-  for (int y = 0; y < height_; ++y) std::fill_n(Row(y), width_, c);
+  const IntRect r = windowed_ ? window_ : IntRect{0, 0, width_, height_};
+  if (r.Empty()) return;
+  for (int y = r.y0; y < r.y1; ++y) std::fill_n(Row(y) + r.x0, r.x1 - r.x0, c);
 }
 
 void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool antialias) {
@@ -551,6 +664,15 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
     budget_->edges -= edges;
     budget_->pixels -= pixels;
   }
+  // The window decides which rows and columns are painted, never the box.
+  int rowLo = 0, rowHi = box.height, colLo = 0, colHi = box.width;
+  if (windowed_) {
+    rowLo = std::max(0, window_.y0 - y0);
+    rowHi = std::min(box.height, window_.y1 - y0);
+    colLo = std::max(0, window_.x0 - x0);
+    colHi = std::min(box.width, window_.x1 - x0);
+    if (rowLo >= rowHi || colLo >= colHi) return;
+  }
   for (Seg& seg : s.segs) {
     seg.x0 -= static_cast<float>(x0);
     seg.x1 -= static_cast<float>(x0);
@@ -563,17 +685,17 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
     SolidPainter painter{solid, (solid >> 24) == 255};
     if (clip_) {
       ClippedPainter<SolidPainter> clipped{painter, *clip_, s.clipped.data()};
-      RasterizeRule(*this, s, box, rule, antialias, clipped);
+      RasterizeIn(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, clipped);
     } else {
-      RasterizeRule(*this, s, box, rule, antialias, painter);
+      RasterizeIn(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, painter);
     }
   } else {
     GradientPainter painter{gradient, nullptr};
     if (clip_) {
       ClippedPainter<GradientPainter> clipped{painter, *clip_, s.clipped.data()};
-      RasterizeRule(*this, s, box, rule, antialias, clipped);
+      RasterizeIn(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, clipped);
     } else {
-      RasterizeRule(*this, s, box, rule, antialias, painter);
+      RasterizeIn(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, painter);
     }
   }
 }

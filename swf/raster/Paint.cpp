@@ -71,23 +71,24 @@ inline int Index(std::int64_t n) {
 inline std::int64_t RoundPositive(float s) { return static_cast<std::int64_t>(std::min(s, 1e9f) + 0.5f); }
 
 template <Spread S>
-void ShadeLinear(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, double s0, double ds) {
+void ShadeLinear(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, double s0, double ds,
+                 int skip) {
   // 16.16 fixed point: exact steps, no float rounding per pixel.
   s0 = std::clamp(s0, -1e12, 1e12);
   ds = std::clamp(ds, -1e7, 1e7);
-  std::int64_t s = static_cast<std::int64_t>(std::floor(s0 * 65536.0));
   const std::int64_t step = static_cast<std::int64_t>(ds * 65536.0);
+  std::int64_t s = static_cast<std::int64_t>(std::floor(s0 * 65536.0)) + step * skip;
   for (int i = 0; i < len; ++i, s += step) out[i] = lut[Index<S>(s >> 16)];
 }
 
 template <Spread S>
 void ShadeRadial(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, float u, float du, float v,
-                 float dv) {
-  for (int i = 0; i < len; ++i) {
+                 float dv, int skip) {
+  for (int i = skip; i < skip + len; ++i) {
     const float x = u + du * static_cast<float>(i), y = v + dv * static_cast<float>(i);
     // NaN (from absurd matrices) fails the comparison inside and pads to the end.
     const float r = std::sqrt(x * x + y * y) * 255.0f;
-    out[i] = lut[Index<S>(RoundPositive(r >= 0 ? r : 1e9f))];
+    out[i - skip] = lut[Index<S>(RoundPositive(r >= 0 ? r : 1e9f))];
   }
 }
 
@@ -95,33 +96,33 @@ void ShadeRadial(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, 
 // circle, along the ray from F through it.
 template <Spread S>
 void ShadeFocal(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, float u, float du, float v,
-                float dv, float f) {
+                float dv, float f, int skip) {
   const float c = f * f - 1;  // below zero: F lies inside the circle
   const float invNegC = -1.0f / c;
-  for (int i = 0; i < len; ++i) {
+  for (int i = skip; i < skip + len; ++i) {
     const float dx = u + du * static_cast<float>(i) - f, dy = v + dv * static_cast<float>(i);
     const float a = dx * dx + dy * dy, b = f * dx;
     const float t = (b + std::sqrt(b * b - a * c)) * invNegC * 255.0f;
-    out[i] = lut[Index<S>(RoundPositive(t >= 0 ? t : 1e9f))];
+    out[i - skip] = lut[Index<S>(RoundPositive(t >= 0 ? t : 1e9f))];
   }
 }
 
 template <Spread S>
 void ShadeKind(Paint::Kind kind, const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, double u,
-               double du, double v, double dv, float focal) {
+               double du, double v, double dv, float focal, int skip) {
   switch (kind) {
     case Paint::Kind::Linear:
       // 128 twips of the gradient square per table entry; the entry is the
       // one the pixel centre falls in, as the reference player picks it.
-      ShadeLinear<S>(lut, out, len, (u + 1) * 128, du * 128);
+      ShadeLinear<S>(lut, out, len, (u + 1) * 128, du * 128, skip);
       break;
     case Paint::Kind::Radial:
       ShadeRadial<S>(lut, out, len, static_cast<float>(u), static_cast<float>(du), static_cast<float>(v),
-                     static_cast<float>(dv));
+                     static_cast<float>(dv), skip);
       break;
     default:
       ShadeFocal<S>(lut, out, len, static_cast<float>(u), static_cast<float>(du), static_cast<float>(v),
-                    static_cast<float>(dv), focal);
+                    static_cast<float>(dv), focal, skip);
       break;
   }
 }
@@ -176,18 +177,18 @@ Gradient::Status Gradient::Build(const Paint& paint) {
   return Status::Shaded;
 }
 
-void Gradient::Shade(std::uint32_t* out, int x, int y, int len) const {
+void Gradient::Shade(std::uint32_t* out, int x, int y, int len, int skip) const {
   const double px = x + 0.5, py = y + 0.5;
   const double u = ux_ * px + uy_ * py + u0_, v = vx_ * px + vy_ * py + v0_;
   switch (spread_) {
     case Spread::Pad:
-      ShadeKind<Spread::Pad>(kind_, lut, out, len, u, ux_, v, vx_, focal_);
+      ShadeKind<Spread::Pad>(kind_, lut, out, len, u, ux_, v, vx_, focal_, skip);
       break;
     case Spread::Reflect:
-      ShadeKind<Spread::Reflect>(kind_, lut, out, len, u, ux_, v, vx_, focal_);
+      ShadeKind<Spread::Reflect>(kind_, lut, out, len, u, ux_, v, vx_, focal_, skip);
       break;
     case Spread::Repeat:
-      ShadeKind<Spread::Repeat>(kind_, lut, out, len, u, ux_, v, vx_, focal_);
+      ShadeKind<Spread::Repeat>(kind_, lut, out, len, u, ux_, v, vx_, focal_, skip);
       break;
   }
 }

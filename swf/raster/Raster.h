@@ -87,6 +87,16 @@ struct ClipMask {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// A box of whole pixels, [x0, x1) x [y0, y1).
+struct IntRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+  long long Area() const { return Empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
+  IntRect Intersect(const IntRect& o) const;
+  IntRect Union(const IntRect& o) const;  // the box around both; an empty one adds nothing
+  bool operator==(const IntRect&) const = default;
+};
+
 // How a finished layer is combined with what lies under it.
 enum class BlendMode : std::uint8_t {
   Normal, Multiply, Screen, Lighten, Darken, Difference, Add, Subtract,
@@ -113,7 +123,16 @@ class Canvas {
   int Height() const { return height_; }
   std::uint32_t* Row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_; }
 
+  // Fills the canvas (within the window, if one is set).
   void Clear(Rgba color);
+  // Only pixels inside the window change from now on, and each gets exactly
+  // the value drawing without the window gives it: paths are still swept
+  // whole where that decides a pixel (winding from the left, gradient
+  // steps from the run's start). An empty window lets nothing change.
+  void SetWindow(const IntRect& window);
+  void ClearWindow() { windowed_ = false; }
+  bool Windowed() const { return windowed_; }
+  const IntRect& Window() const { return window_; }
   // Source-over composition of the paint through the path's coverage.
   // antialias=false samples each pixel once at its centre (no partial coverage).
   void Fill(const Path& path, const Paint& paint, FillRule rule, bool antialias);
@@ -136,6 +155,8 @@ class Canvas {
   int width_, height_, stride_;
   const ClipMask* clip_ = nullptr;
   DrawBudget* budget_ = nullptr;
+  bool windowed_ = false;
+  IntRect window_;
 };
 
 }  // namespace swf::raster

@@ -62,8 +62,9 @@ class Gradient {
   // Flat: the gradient square collapsed (or there is one colour); paint
   // flatColor instead. Nothing: there is nothing to paint.
   Status Build(const Paint& paint);
-  // Premultiplied colours of `len` pixels from (x, y) rightwards.
-  void Shade(std::uint32_t* out, int x, int y, int len) const;
+  // Premultiplied colours of `len` pixels from (x + skip, y) rightwards, as
+  // shading a run that starts at x gives them (steps count from x).
+  void Shade(std::uint32_t* out, int x, int y, int len, int skip = 0) const;
 
   std::uint32_t flatColor = 0;
   std::array<std::uint32_t, 256> lut{};

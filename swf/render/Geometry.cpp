@@ -70,8 +70,13 @@ ShapeGeometry BuildGeometry(const Shape& shape) {
     grow(s.x1, s.y1);
     if (s.curve) grow(s.cx, s.cy);
     auto& grp = g.groups.back();
-    if (line >= 1 && line <= grp.lines.size())
-      g.maxLineWidth = std::max(g.maxLineWidth, static_cast<float>(grp.lines[line - 1].style->width));
+    if (line >= 1 && line <= grp.lines.size()) {
+      const LineStyle& ls = *grp.lines[line - 1].style;
+      g.maxLineWidth = std::max(g.maxLineWidth, static_cast<float>(ls.width));
+      // A square cap's corner lies half a width times the square root of two out.
+      const double tip = ls.join == 2 ? std::max(1.5, ls.miterLimit) : 1.5;
+      g.maxLineReach = std::max(g.maxLineReach, static_cast<float>(ls.width / 2.0 * std::min(tip, 1e6)));
+    }
     if (fill1 >= 1 && fill1 <= grp.fills.size()) grp.fills[fill1 - 1].segments.push_back(s);
     if (fill0 >= 1 && fill0 <= grp.fills.size()) grp.fills[fill0 - 1].segments.push_back(Reversed(s));
     if (line >= 1 && line <= grp.lines.size()) grp.lines[line - 1].segments.push_back(s);

@@ -29,6 +29,8 @@ struct ShapeGeometry {
   // Extent of all points in twips, and the widest line, for device bounds.
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
   float maxLineWidth = 0;
+  // How far a stroke may reach past its centre line (caps, miter tips), in twips.
+  float maxLineReach = 0;
   bool empty = true;
 };
 

@@ -200,7 +200,10 @@ void Renderer::Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box,
     return;
   }
   if (obj.character->kind != Character::Kind::Shape) return;
-  const ShapeGeometry& g = Geometry(*obj.character->shape);
+  ShapeBox(Geometry(*obj.character->shape), m, box);
+}
+
+void Renderer::ShapeBox(const ShapeGeometry& g, const Matrix& m, DeviceBox& box) {
   if (g.empty) return;
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   for (float x : {g.minX, g.maxX})
@@ -213,8 +216,8 @@ void Renderer::Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box,
     }
   // Half a line (scaled or not, and a miter tip) plus a pixel of antialiasing.
   double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c)) * 20;
-  double pad = g.maxLineWidth / 20.0 * std::max(scale, 1.0) * 3 + 2;
-  auto pin = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+  double pad = std::max(g.maxLineWidth * 3.0, static_cast<double>(g.maxLineReach)) / 20.0 * std::max(scale, 1.0) + 2;
+  auto pin = [](double v) { return v == v ? static_cast<int>(std::clamp(v, -1e9, 1e9)) : 0; };
   int x0 = pin(std::floor(minX - pad)), y0 = pin(std::floor(minY - pad));
   int x1 = pin(std::ceil(maxX + pad)), y1 = pin(std::ceil(maxY + pad));
   if (box.x0 >= box.x1) {
@@ -249,9 +252,14 @@ const raster::ClipMask* Renderer::BuildMask(const DisplayObject& obj, const Matr
   layer.clip = {layer.pixels.data(), w, x0, y0, std::max(x0, x1), std::max(y0, y1)};
   if (x0 >= x1 || y0 >= y1) return &layer.clip;
   if (!ChargePixels(static_cast<std::uint64_t>(x1 - x0) * (y1 - y0))) return nullptr;
-  for (int y = y0; y < y1; ++y) std::fill_n(layer.pixels.data() + static_cast<std::size_t>(y) * w + x0, x1 - x0, 0u);
+  // Through a window only its part is made; nothing reads the rest.
+  raster::IntRect fresh{x0, y0, x1, y1};
+  if (canvas_->Windowed()) fresh = fresh.Intersect(canvas_->Window());
+  for (int y = fresh.y0; y < fresh.y1; ++y)
+    std::fill_n(layer.pixels.data() + static_cast<std::size_t>(y) * w + fresh.x0, fresh.x1 - fresh.x0, 0u);
 
   raster::Canvas maskCanvas(layer.pixels.data(), w, h, w);
+  if (canvas_->Windowed()) maskCanvas.SetWindow(canvas_->Window());
   maskCanvas.SetClip(parent);
   maskCanvas.SetBudget(&work_);
   raster::Canvas* saved = canvas_;
@@ -309,11 +317,15 @@ void Renderer::DrawBlended(const DisplayObject& obj, const Matrix& m, const CxFo
   BlendLayer& layer = *layers_[layersInUse_++];
   const std::size_t size = static_cast<std::size_t>(w) * h;
   if (layer.pixels.size() != size) layer.pixels.assign(size, 0);
-  for (int y = y0; y < y1; ++y) std::fill_n(layer.pixels.data() + static_cast<std::size_t>(y) * w + x0, x1 - x0, 0u);
+  raster::IntRect fresh{x0, y0, x1, y1};
+  if (canvas_->Windowed()) fresh = fresh.Intersect(canvas_->Window());
+  for (int y = fresh.y0; y < fresh.y1; ++y)
+    std::fill_n(layer.pixels.data() + static_cast<std::size_t>(y) * w + fresh.x0, fresh.x1 - fresh.x0, 0u);
 
   // The content is drawn unclipped; the target's clip applies when the
   // layer is combined, so mask edges are not counted twice.
   raster::Canvas layerCanvas(layer.pixels.data(), w, h, w);
+  if (canvas_->Windowed()) layerCanvas.SetWindow(canvas_->Window());
   layerCanvas.SetBudget(&work_);
   raster::Canvas* saved = canvas_;
   const bool savedInLayer = inLayer_;
@@ -329,6 +341,14 @@ void Renderer::DrawBlended(const DisplayObject& obj, const Matrix& m, const CxFo
 
 void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) {
   const ShapeGeometry& g = Geometry(shape);
+  // Outside the window it draws nothing, but counts as drawn, so limits
+  // end a windowed frame where they end a whole one.
+  bool culled = false;
+  if (canvas_->Windowed()) {
+    DeviceBox box;
+    ShapeBox(g, m, box);
+    culled = raster::IntRect{box.x0, box.y0, box.x1, box.y1}.Intersect(canvas_->Window()).Empty();
+  }
   double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
   // Fills are even-odd unless a DefineShape4 asks for the non-zero rule.
   raster::FillRule rule = shape.version >= 4 && (shape.flags4 & 0x04) ? raster::FillRule::NonZero
@@ -338,6 +358,7 @@ void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) 
       if (part.segments.empty()) continue;
       if (part.segments.size() > budget_) return Stop(Limit::DrawEdges);
       budget_ -= part.segments.size();
+      if (culled) continue;
       raster::Paint paint;
       if (maskMode_) paint.color = {255, 255, 255, 255};
       else if (!MakePaint(*part.style, m, cx, paint)) continue;
@@ -349,6 +370,7 @@ void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) 
       if (part.segments.empty()) continue;
       if (part.segments.size() > budget_) return Stop(Limit::DrawEdges);
       budget_ -= part.segments.size();
+      if (culled) continue;
       const LineStyle& ls = *part.style;
       raster::Paint paint;
       if (maskMode_) {
@@ -373,6 +395,144 @@ void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) 
       canvas_->StrokePath(path, st, paint, aa_);
     }
   }
+}
+
+void Renderer::AddDamage(const raster::IntRect& r) {
+  const raster::IntRect in = r.Intersect(bounds_);
+  if (!in.Empty()) region_->push_back(in);
+}
+
+raster::IntRect Renderer::Track(const DisplayObject& obj, int depth, const Matrix& m, const CxForm& cx, bool shown,
+                                int level) {
+  Memo& memo = memo_[obj.id];  // element references survive rehashing
+  const bool fresh = memo.seen == 0;
+  if (memo.seen != pass_) ++seenThisPass_;
+  memo.seen = pass_;
+  raster::IntRect box;
+  const bool visible = shown && obj.visible;
+  if (obj.clip) {
+    if (level <= Stage::kMaxNesting) box = TrackChildren(*obj.clip, memo, m, cx, visible || obj.clipDepth, level + 1);
+  } else if (obj.character && obj.character->kind == Character::Kind::Shape) {
+    DeviceBox b;
+    ShapeBox(Geometry(*obj.character->shape), m, b);
+    box = {b.x0, b.y0, b.x1, b.y1};
+  }
+  // A mask shows nothing itself but decides what shows under it.
+  if (!obj.clipDepth && !visible) box = {};
+  const bool same = !fresh && memo.box == box && memo.matrix == m && memo.cxform == cx &&
+                    memo.character == obj.character && memo.depth == depth && memo.revision == obj.revision &&
+                    memo.ratio == obj.ratio && memo.clipDepth == obj.clipDepth && memo.blendMode == obj.blendMode &&
+                    memo.visible == obj.visible;
+  if (!same) {
+    AddDamage(memo.box);
+    AddDamage(box);
+  }
+  memo.box = box;
+  memo.matrix = m;
+  memo.cxform = cx;
+  memo.character = obj.character;
+  memo.depth = depth;
+  memo.revision = obj.revision;
+  memo.ratio = obj.ratio;
+  memo.clipDepth = obj.clipDepth;
+  memo.blendMode = obj.blendMode;
+  memo.visible = obj.visible;
+  return box;
+}
+
+raster::IntRect Renderer::TrackChildren(const Clip& clip, Memo& memo, const Matrix& m, const CxForm& cx, bool shown,
+                                        int level) {
+  raster::IntRect box;
+  std::vector<std::uint64_t> ids;
+  ids.reserve(clip.displayList.size());
+  for (const auto& [depth, child] : clip.displayList) {
+    if (!child.character) continue;
+    ids.push_back(child.id);
+    box = box.Union(Track(child, depth, m * child.matrix, cx * child.cxform, shown, level));
+  }
+  // Children gone since the last pass leave their old boxes behind.
+  for (std::uint64_t id : memo.children) {
+    auto it = memo_.find(id);
+    if (it != memo_.end() && it->second.seen != pass_) AddDamage(it->second.box);
+  }
+  memo.children = std::move(ids);
+  return box;
+}
+
+void Renderer::TrackChanges(const Stage& stage, const Matrix& toDevice, int width, int height,
+                            std::vector<raster::IntRect>& region) {
+  if (++pass_ == 0) {  // wrapped: start over, everything counts as new
+    memo_.clear();
+    pass_ = 1;
+  }
+  seenThisPass_ = 0;
+  bounds_ = {0, 0, width, height};
+  region_ = &region;
+  const DisplayObject& holder = *stage.Root().holder;
+  Memo& memo = memo_[holder.id];
+  const bool fresh = memo.seen == 0;
+  memo.seen = pass_;
+  ++seenThisPass_;
+  const Matrix m = toDevice * holder.matrix;
+  const raster::IntRect box = TrackChildren(stage.Root(), memo, m, holder.cxform, holder.visible, 1);
+  if (fresh || memo.matrix != m || memo.cxform != holder.cxform || memo.visible != holder.visible ||
+      memo.revision != holder.revision) {
+    AddDamage(memo.box);
+    AddDamage(box);
+  }
+  memo.box = box;
+  memo.matrix = m;
+  memo.cxform = holder.cxform;
+  memo.visible = holder.visible;
+  memo.revision = holder.revision;
+  // What was not met is gone; its boxes were counted by its parent.
+  if (memo_.size() > seenThisPass_) std::erase_if(memo_, [this](const auto& e) { return e.second.seen != pass_; });
+  region_ = nullptr;
+}
+
+void MergeRegion(std::vector<raster::IntRect>& region, std::size_t most) {
+  // Joining two boxes costs the area their union adds.
+  auto cost = [](const raster::IntRect& a, const raster::IntRect& b) {
+    return a.Union(b).Area() - a.Area() - b.Area() + a.Intersect(b).Area();
+  };
+  std::vector<raster::IntRect> out;
+  // Adds a box, first joining it with every box it overlaps or costs nothing to join.
+  auto absorb = [&](raster::IntRect r) {
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        if (!out[i].Intersect(r).Empty() || cost(out[i], r) <= 0) {
+          r = r.Union(out[i]);
+          out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+          merged = true;
+          break;
+        }
+      }
+    }
+    out.push_back(r);
+  };
+  for (const raster::IntRect& r : region) {
+    if (r.Empty()) continue;
+    absorb(r);
+    while (out.size() > most) {
+      std::size_t bi = 0, bj = 1;
+      long long best = -1;
+      for (std::size_t i = 0; i < out.size(); ++i)
+        for (std::size_t j = i + 1; j < out.size(); ++j) {
+          const long long c = cost(out[i], out[j]);
+          if (best < 0 || c < best) {
+            best = c;
+            bi = i;
+            bj = j;
+          }
+        }
+      const raster::IntRect u = out[bi].Union(out[bj]);
+      out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
+      out.erase(out.begin() + static_cast<std::ptrdiff_t>(bi));
+      absorb(u);
+    }
+  }
+  region = std::move(out);
 }
 
 }  // namespace swf

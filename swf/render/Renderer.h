@@ -19,6 +19,16 @@ class Renderer {
   // The limit that ended the last frame's drawing early, if any.
   std::optional<Limit> LimitHit() const { return limitHit_; }
 
+  // Adds to `region` the device boxes (within width x height) where this
+  // frame's picture may differ from the one tracked last time: every object
+  // whose placement, colour, character, ratio, visibility, blend mode, mask
+  // depth, depth or revision changed gives its old and new box, an object
+  // gone gives its old box. Then remembers this frame.
+  void TrackChanges(const Stage& stage, const Matrix& toDevice, int width, int height,
+                    std::vector<raster::IntRect>& region);
+  // Forgets what was tracked: the next TrackChanges reports every object.
+  void ForgetTracked() { memo_.clear(); }
+
  private:
   // A clip-depth mask: its coverage drawn into a canvas-sized buffer.
   struct MaskLayer {
@@ -27,6 +37,20 @@ class Renderer {
   };
   struct DeviceBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  // What an object looked like when it was last tracked.
+  struct Memo {
+    raster::IntRect box;  // what it and its children may touch; empty when it shows nothing
+    Matrix matrix;        // stage to device, its own included
+    CxForm cxform;
+    const Character* character = nullptr;
+    int depth = 0;
+    std::uint32_t revision = 0;
+    std::uint16_t ratio = 0, clipDepth = 0;
+    std::uint8_t blendMode = 0;
+    bool visible = true;
+    std::uint32_t seen = 0;  // the tracking pass that last met it
+    std::vector<std::uint64_t> children;  // clips: ids in depth order
   };
   // An offscreen target for an object with a blend mode, canvas-sized so
   // masks and coordinates carry over; only the object's box is used.
@@ -43,7 +67,14 @@ class Renderer {
   const raster::ClipMask* BuildMask(const DisplayObject& obj, const Matrix& m);
   // Grows `box` by the device extent of an object; false when unbounded.
   void Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box, int level);
+  void ShapeBox(const ShapeGeometry& g, const Matrix& m, DeviceBox& box);
   const ShapeGeometry& Geometry(const Shape& shape);
+  raster::IntRect Track(const DisplayObject& obj, int depth, const Matrix& m, const CxForm& cx, bool shown,
+                        int level);
+  raster::IntRect TrackChildren(const Clip& clip, Memo& memo, const Matrix& m, const CxForm& cx, bool shown,
+                                int level);
+  void AddDamage(const raster::IntRect& r);
+
   // Whether one more canvas-sized layer may open; ends the frame if not.
   bool MayOpenLayer();
   // Ends the frame's drawing for good.
@@ -65,7 +96,16 @@ class Renderer {
   std::size_t budget_ = 0;  // shape edges left to draw this frame
   raster::DrawBudget work_;  // rasterizer work left this frame
   std::optional<Limit> limitHit_;
+  std::unordered_map<std::uint64_t, Memo> memo_;  // by display object id
+  std::uint32_t pass_ = 0;
+  std::size_t seenThisPass_ = 0;
+  raster::IntRect bounds_;  // the device, while tracking
+  std::vector<raster::IntRect>* region_ = nullptr;
 };
+
+// Merges boxes into at most `most` rectangles covering them all, joining
+// those whose union costs little more than they do apart.
+void MergeRegion(std::vector<raster::IntRect>& region, std::size_t most);
 
 // Stage-to-viewport transform for a scale mode (0 show all, 1 no border,
 // 2 exact fit, 3 no scale), in twips to pixels.

@@ -473,6 +473,29 @@ std::string FakePlatform::DownloadUrl(const std::string& url) {
   return it->second;
 }
 
+namespace {
+// Finished once the platform releases the downloads held when it started.
+class HeldDownload : public platform::Download {
+ public:
+  HeldDownload(FakePlatform& p, std::string url, const int& released, int mark)
+      : p_(p), url_(std::move(url)), released_(released), mark_(mark) {}
+  bool Finished() override { return released_ > mark_; }
+  std::string Take() override { return p_.DownloadUrl(url_); }
+
+ private:
+  FakePlatform& p_;
+  std::string url_;
+  const int& released_;
+  int mark_;
+};
+}  // namespace
+
+std::unique_ptr<platform::Download> FakePlatform::StartDownload(const std::string& url) {
+  ++downloadsStarted;
+  if (!holdDownloads) return platform::Files::StartDownload(url);
+  return std::make_unique<HeldDownload>(*this, url, released_, released_);
+}
+
 platform::WindowHandle FakePlatform::GetPreviousWindow(platform::WindowHandle w) {
   auto it = std::find(zOrder.begin(), zOrder.end(), w);
   if (it == zOrder.end() || it == zOrder.begin()) return 0;

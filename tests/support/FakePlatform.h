@@ -3,6 +3,7 @@
 // backslashes, relative to the current folder), the system's profile-file
 // semantics, a registry, and a log of every side effect for tests to assert on.
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,6 +89,12 @@ class FakePlatform : public platform::Services,
   bool SetCurrentFolder(const std::string& path) override;
   std::map<std::string, std::string> urls;  // address -> bytes
   std::string DownloadUrl(const std::string& url) override;
+  // While set, downloads started stay unfinished until ReleaseDownloads,
+  // as if a worker thread were still fetching them.
+  bool holdDownloads = false;
+  void ReleaseDownloads() { ++released_; }
+  std::unique_ptr<platform::Download> StartDownload(const std::string& url) override;
+  int downloadsStarted = 0;
 
   using platform::Profile::ReadProfileString;
   std::string ReadProfileString(const std::string& file, const std::string& section, const std::string& key,
@@ -253,6 +260,7 @@ class FakePlatform : public platform::Services,
   std::map<platform::Handle, std::string> processes_;
   platform::Handle nextHandle_ = 100;
   platform::WindowHandle nextWindow_ = 0x2000;
+  int released_ = 0;
 };
 
 }  // namespace testing_support

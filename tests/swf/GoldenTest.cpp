@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "GoldenCases.h"
 #include "TestImage.h"
 #include "swf/Player.h"
 #include "tests/support/SwfWriter.h"
@@ -281,4 +282,14 @@ INSTANTIATE_TEST_SUITE_P(Engine, Golden, ::testing::ValuesIn(Scenes()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+namespace test {
+
+std::vector<GoldenCase> GoldenCases() {
+  std::vector<GoldenCase> out;
+  for (const Scene& s : Scenes())
+    out.push_back({s.name, s.movie, s.frames, s.width, s.height, s.scale, s.quality, s.background});
+  return out;
+}
+
+}  // namespace test
 }  // namespace swf

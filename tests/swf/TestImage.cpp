@@ -16,6 +16,7 @@ namespace swf::test {
 Image RenderImage(Player& p, int width, int height) {
   std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * height);
   raster::Canvas canvas(px.data(), width, height, width);
+  p.RedrawAll();  // a fresh buffer holds no earlier frame
   p.Render(canvas);
   Image img{width, height, {}};
   img.rgba.resize(px.size() * 4);

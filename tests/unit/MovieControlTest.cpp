@@ -339,4 +339,78 @@ TEST_F(MovieControlTest, AHandlerMayRestartOrUnloadTheMovieThatSentTheCommand) {
   }
 }
 
+// A download in progress: nothing plays and the loop goes on; the movie
+// loads when the bytes are in, a failed one leaves the background, and a
+// movie set meanwhile wins over a late download.
+TEST_F(MovieControlTest, AWebMovieLoadsWhenItsDownloadIsIn) {
+  fake.urls["http://example.com/a.swf"] = Movie();
+  fake.holdDownloads = true;
+  struct Case {
+    const char* location;
+    const char* setMeanwhile;  // nullptr: nothing
+    bool loaded;
+    bool error;
+  } cases[] = {
+      {"http://example.com/a.swf", nullptr, true, false},
+      {"http://example.com/gone.swf", nullptr, false, true},
+      {"http://example.com/a.swf", "C:\\", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    ui::MovieControl f(nullptr);
+    f.SetMovie(c.location);
+    EXPECT_TRUE(f.IsDownloading());
+    EXPECT_FALSE(f.IsLoaded());
+    ASSERT_NE(f.DownloadTimer(), nullptr);
+    EXPECT_TRUE(f.DownloadTimer()->Enabled());
+    f.DownloadTimer()->fire();  // not in yet
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_FALSE(f.Tick());
+    if (c.setMeanwhile) f.SetMovie(c.setMeanwhile);
+    fake.ReleaseDownloads();
+    f.DownloadTimer()->fire();
+    EXPECT_FALSE(f.IsDownloading());
+    EXPECT_FALSE(f.DownloadTimer()->Enabled());
+    EXPECT_EQ(f.IsLoaded(), c.loaded);
+    EXPECT_EQ(!f.LastError().empty(), c.error) << f.LastError();
+    if (c.loaded) EXPECT_TRUE(f.IsPlaying());
+  }
+}
+
+// After the first picture only what changed is marked for repainting;
+// a frame that changes nothing marks nothing.
+TEST_F(MovieControlTest, OnlyWhatChangedIsMarkedForRepainting) {
+  MovieWriter m(6, 100, 100, 20);
+  m.Background({0, 0, 255, 255});
+  swf::test::ShapeBuilder b;
+  b.Rectangle(0, 0, 200, 200, b.AddSolidFill({255, 0, 0, 255}));  // 10 x 10 px
+  m.DefineShape(b.Build(1));
+  m.PlaceNew(1, 1, swf::test::Translate(200, 200)).ShowFrame();
+  m.Move(1, swf::test::Translate(400, 200)).ShowFrame();  // 10 px to the right
+  m.ShowFrame();                                          // still
+  fake.PutFile("C:\\box.swf", Str(m.Bytes()));
+  ui::MovieControl& f = Flash();
+  f.SetMovie("C:\\box.swf");
+  EXPECT_EQ(f.TakeDamage(), std::nullopt);  // a new movie: all of it
+  std::vector<std::uint32_t> px(200 * 200);
+  ASSERT_TRUE(f.Tick());
+  f.Render(px.data(), 200, 200, 200);
+  ASSERT_TRUE(f.Tick());
+  auto damage = f.TakeDamage();
+  ASSERT_TRUE(damage.has_value());
+  long long area = 0;
+  for (const ui::Rect& r : *damage) {
+    area += static_cast<long long>(r.width) * r.height;
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.left + r.width <= 200 && r.top + r.height <= 200);
+  }
+  // The box is 20 px at this scale and moves 20: its old and new places and a rim.
+  EXPECT_GT(area, 0);
+  EXPECT_LE(area, 48 * 28);
+  f.Render(px.data(), 200, 200, 200);
+  EXPECT_EQ(px[30 * 200 + 50], 0xFFFF0000u);  // where it is now
+  EXPECT_EQ(px[30 * 200 + 25], 0xFF0000FFu);  // where it was
+  EXPECT_FALSE(f.Tick());
+  EXPECT_EQ(f.TakeDamage(), std::nullopt);
+}
+
 }  // namespace

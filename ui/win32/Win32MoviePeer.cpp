@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <vector>
 
 #include "platform/win32/Win32Handles.h"
 #include "ui/Form.h"
@@ -137,8 +138,16 @@ class Win32MoviePeer : public Win32Peer {
 
   void Changed(Prop p) override {
     if (p == Prop::Invalidate) {
-      // The whole picture is redrawn from the buffer: no erase.
-      ::InvalidateRect(hwnd_, nullptr, FALSE);
+      // Only what changed is marked; the buffer covers it all, so no erase.
+      auto damage = movie_.TakeDamage();
+      if (!damage) {
+        ::InvalidateRect(hwnd_, nullptr, FALSE);
+        return;
+      }
+      for (const Rect& d : *damage) {
+        RECT r{d.left, d.top, d.left + d.width, d.top + d.height};
+        ::InvalidateRect(hwnd_, &r, FALSE);
+      }
       return;
     }
     Win32Peer::Changed(p);
@@ -207,6 +216,8 @@ class Win32MoviePeer : public Win32Peer {
   static int Y(LPARAM l) { return static_cast<short>(HIWORD(l)); }
 
   void Paint() {
+    // The rectangles to repaint, taken before BeginPaint empties them.
+    std::vector<RECT> parts = UpdateRects();
     PaintScope paint(hwnd_);
     RECT r;
     ::GetClientRect(hwnd_, &r);
@@ -214,7 +225,7 @@ class Win32MoviePeer : public Win32Peer {
     if (w <= 0 || h <= 0 || !paint.Dc()) return;
     bool fresh = buffer_.Width() != w || buffer_.Height() != h;
     if (!buffer_.Ensure(paint.Dc(), w, h)) return;
-    // Drawn again only when the picture changed; otherwise the last one is copied.
+    // Drawn again only where the picture changed; otherwise the last one is copied.
     if (fresh || movie_.NeedsRender()) {
       ::GdiFlush();
       try {
@@ -223,7 +234,31 @@ class Win32MoviePeer : public Win32Peer {
         // Nothing to show beyond what the buffer holds; a paint must not fail.
       }
     }
-    ::BitBlt(paint.Dc(), 0, 0, w, h, buffer_.Dc(), 0, 0, SRCCOPY);
+    if (fresh || parts.empty()) {
+      ::BitBlt(paint.Dc(), 0, 0, w, h, buffer_.Dc(), 0, 0, SRCCOPY);
+      return;
+    }
+    for (const RECT& p : parts)
+      ::BitBlt(paint.Dc(), p.left, p.top, p.right - p.left, p.bottom - p.top, buffer_.Dc(), p.left, p.top, SRCCOPY);
+  }
+
+  // The window's update region as rectangles; empty when it cannot be read.
+  std::vector<RECT> UpdateRects() {
+    std::vector<RECT> out;
+    HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+    if (!rgn) return out;
+    if (::GetUpdateRgn(hwnd_, rgn, FALSE) > NULLREGION) {
+      DWORD size = ::GetRegionData(rgn, 0, nullptr);
+      std::vector<unsigned char> data(size);
+      auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+      // Regions of many pieces are copied as their bounding box.
+      if (size && ::GetRegionData(rgn, size, rd) == size && rd->rdh.nCount <= 64) {
+        const RECT* rects = reinterpret_cast<const RECT*>(rd->Buffer);
+        out.assign(rects, rects + rd->rdh.nCount);
+      }
+    }
+    ::DeleteObject(rgn);
+    return out;
   }
 
   MovieControl& movie_;

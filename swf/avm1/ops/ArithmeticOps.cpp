@@ -59,7 +59,8 @@ void Interpreter::ArithmeticOp(Op op) {
     }
     case Op::GetTime: {
       double rate = s_.movie_->header.frameRate > 0 ? s_.movie_->header.frameRate : 12;
-      Push(Value::Num(std::floor(static_cast<double>(s_.ticks_) * 1000.0 / rate)));
+      // The frame count's time, unless the host's clock has run further.
+      Push(Value::Num(std::floor(std::max(static_cast<double>(s_.ticks_) * 1000.0 / rate, s_.Script().clockMs))));
       break;
     }
     case Op::Add2: {

@@ -1,6 +1,7 @@
 // Writes the movies the end-to-end tests and the demo play, with our own
 // SWF writer:
-//   e2e_movies demo OUT.swf
+//   e2e_movies demo OUT.swf [CLOSE_FRAME]   (sends CLOSE TRUE at that main-timeline frame)
+//   e2e_movies big OUT.swf   the demo grown to 1 MB with shapes drawn over it
 //   e2e_movies plain RRGGBB OUT.swf
 //   e2e_movies fscommand COMMAND ARGS FRAME OUT.swf   (sends at FRAME, then stops)
 //   e2e_movies move OUT.swf   320 x 240 on blue, 12 fps: a red 100 x 80 box
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <string>
 
+#include "tests/support/SwfSampleMovies.h"
 #include "tests/support/SwfWriter.h"
 
 namespace {
@@ -23,14 +25,6 @@ using namespace swf::test;
 Rgba Hex(const std::string& s) {
   unsigned v = static_cast<unsigned>(std::strtoul(s.c_str(), nullptr, 16));
   return Rgba{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v), 255};
-}
-
-FillStyle RadialFill(Rgba inner, Rgba outer, double scale, double tx, double ty) {
-  FillStyle f;
-  f.type = FillStyle::Radial;
-  f.gradient.records = {{0, inner}, {255, outer}};
-  f.matrix = Matrix{scale, 0, 0, scale, tx, ty};
-  return f;
 }
 
 std::vector<std::uint8_t> Plain(Rgba color) {
@@ -74,55 +68,6 @@ std::vector<std::uint8_t> Move() {
   return m.Bytes();
 }
 
-// A night sky: a glowing gradient backdrop, a moon, and coloured bubbles
-// drifting on their own loops inside sprites.
-std::vector<std::uint8_t> Demo() {
-  const int W = 800, H = 600;
-  MovieWriter m(8, W, H, 24);
-  m.Background(Rgba{8, 12, 40, 255});
-
-  ShapeBuilder sky(4);
-  sky.Rectangle(0, 0, W * kTwips, H * kTwips,
-                sky.AddFill(RadialFill(Rgba{40, 70, 150, 255}, Rgba{6, 8, 30, 255}, 1.2, W * 10.0, H * 16.0)));
-  m.DefineShape(sky.Build(1));
-
-  ShapeBuilder moon(4);
-  moon.Circle(0, 0, 70 * kTwips,
-              moon.AddFill(RadialFill(Rgba{255, 250, 220, 255}, Rgba{230, 200, 120, 255}, 0.12, -400, -400)));
-  m.DefineShape(moon.Build(2));
-
-  const Rgba colours[] = {{255, 120, 160, 200}, {120, 220, 255, 200}, {180, 255, 140, 200},
-                          {255, 210, 90, 200},  {200, 140, 255, 200}, {255, 160, 90, 200}};
-  std::uint16_t id = 10;
-  m.PlaceNew(1, 1);
-  m.PlaceNew(2, 2, Translate(620 * kTwips, 130 * kTwips));
-  for (int i = 0; i < 6; ++i) {
-    ShapeBuilder bubble(4);
-    bubble.Circle(0, 0, (24 + 8 * i) * kTwips, bubble.AddSolidFill(colours[i]),
-                  bubble.AddSolidLine(40, Rgba{255, 255, 255, 120}));
-    m.DefineShape(bubble.Build(id));
-    // Each bubble loops over its own number of frames on a Lissajous path.
-    TimelineWriter t;
-    const int frames = 48 + 12 * i;
-    for (int f = 0; f < frames; ++f) {
-      double phase = 2 * M_PI * f / frames;
-      double x = (W / 2 + (W / 2 - 90) * std::sin(phase * (1 + i % 3) + i)) * kTwips;
-      double y = (H / 2 + (H / 2 - 90) * std::sin(phase * (2 + i % 2) + 0.5 * i)) * kTwips;
-      double s = 0.8 + 0.3 * std::sin(phase * 2 + i);
-      if (f == 0)
-        t.PlaceNew(1, id, ScaleRotate(s, s, 0, x, y));
-      else
-        t.Move(1, ScaleRotate(s, s, 0, x, y));
-      t.ShowFrame();
-    }
-    m.DefineSprite(static_cast<std::uint16_t>(id + 100), t);
-    m.PlaceNew(static_cast<std::uint16_t>(10 + i), static_cast<std::uint16_t>(id + 100));
-    ++id;
-  }
-  m.ShowFrame();
-  return m.Bytes(true);
-}
-
 int Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -137,10 +82,12 @@ int Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
   std::string what = argc > 1 ? argv[1] : "";
-  if (what == "demo" && argc == 3) return Write(argv[2], Demo());
+  if (what == "demo" && argc == 3) return Write(argv[2], DemoMovie());
+  if (what == "demo" && argc == 4) return Write(argv[2], DemoMovie(std::atoi(argv[3])));
+  if (what == "big" && argc == 3) return Write(argv[2], BigMovie(1 << 20));
   if (what == "move" && argc == 3) return Write(argv[2], Move());
   if (what == "plain" && argc == 4) return Write(argv[3], Plain(Hex(argv[2])));
   if (what == "fscommand" && argc == 6) return Write(argv[5], FsCommand(argv[2], argv[3], std::atoi(argv[4])));
-  std::cerr << "usage: e2e_movies demo OUT | plain RRGGBB OUT | fscommand COMMAND ARGS FRAME OUT | move OUT\n";
+  std::cerr << "usage: e2e_movies demo OUT [CLOSE_FRAME] | big OUT | plain RRGGBB OUT | fscommand COMMAND ARGS FRAME OUT | move OUT\n";
   return 2;
 }
