@@ -7,7 +7,7 @@ ASAN := build/asan
 WIN64 := build/win64
 WIN32 := build/win32
 
-.PHONY: all deps build native asan win64 win32 test unit e2e demo fuzz bench clean
+.PHONY: all deps build native asan win64 win32 test unit e2e demo try fuzz bench clean
 
 all: build
 
@@ -47,6 +47,15 @@ e2e: win64 native
 
 demo: win64 native
 	scripts/demo.sh
+
+# Your own movie as a package, installed and played under Wine:
+# make try MOVIE=path/to/movie.swf [NAME="My Saver"] [INSTALL=wizard] [PACK_OPTIONS="--banner-text ..."]
+# Builds only the packing tool of the native tree.
+try: deps win64
+	@test -n "$(MOVIE)" || { echo 'usage: make try MOVIE=path/to/movie.swf [NAME=...] [INSTALL=silent|wizard] [PACK_OPTIONS=...]'; exit 2; }
+	cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLINTREX_WIN64_BIN=$(CURDIR)/$(WIN64)/bin
+	cmake --build $(NATIVE) -j $(JOBS) --target glintrex-pack
+	scripts/try.sh "$(MOVIE)" $(PACK_OPTIONS)
 
 bench: native
 	$(NATIVE)/bin/glintrex_bench
