@@ -50,7 +50,7 @@ ui::Font PixelFont(const std::string& name, int height, bool bold, ui::Color col
 TfrmInstall::TfrmInstall()
     : ui::Form("TfrmInstall"),
       shape1(this),
-      imgInstall(this),
+      imgInstall(&shape1),
       imgDefault(this),
       Shape2(this),
       lbl_caption(&Shape2),
@@ -80,6 +80,7 @@ TfrmInstall::TfrmInstall()
   shape1.SetColor(clBlue);
   shape1.SetStretch(true);
   shape1.SetPicture(StripPicture());
+  // On the strip, so the page picture is drawn over it.
   imgInstall.Name = "imgInstall";
   imgInstall.SetBounds(3, 3, 100, 175);
   imgInstall.SetCenter(true);
