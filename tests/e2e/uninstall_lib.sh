@@ -25,8 +25,10 @@ e2e_uninstall() {
     # the progress window, then closed with Enter.
     while e2e_wait_for 5 e2e_has_window '#32770'; do
       sleep 0.5
-      [ -n "$shots" ] && e2e_screenshot "$shots-box.png"
       box=$(xdotool search --name '^Information$' | head -1)
+      # Both windows are centred: the box moves down to show the progress window.
+      [ -n "$box" ] && [ -n "$shots" ] && xdotool windowmove "$box" x 520 2>/dev/null && sleep 0.5
+      [ -n "$shots" ] && e2e_screenshot "$shots-box.png"
       [ -n "$box" ] && xdotool windowfocus "$box" 2>/dev/null
       xdotool key Return
       e2e_wait_for 10 e2e_no_window '#32770'
