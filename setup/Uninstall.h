@@ -2,6 +2,7 @@
 // The uninstall window: asks once, then removes what the install log in the
 // current folder names, showing its progress, and closes by itself.
 #include <string>
+#include <vector>
 
 #include "ui/Form.h"
 #include "ui/StdCtrls.h"
@@ -38,7 +39,7 @@ class TfrmUninstall : public ui::Form {
  private:
   std::string LogFile() const;
   void Progress(int n);
-  void RemoveFiles(std::vector<std::string>& removed);
+  void RemoveFiles(std::vector<std::string>& logged);
   void RemoveOwnFolderFiles(const std::vector<std::string>& logged);
   bool asked_ = false;
 };
