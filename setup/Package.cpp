@@ -119,6 +119,20 @@ bool IsPlainName(const std::string& name) {
   return true;
 }
 
+bool IsSafeRelativeName(const std::string& name) {
+  if (name.empty() || name[0] == '\\' || name[0] == '/' || name.find(':') != std::string::npos) return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("\\/", start);
+    if (end == std::string::npos) end = name.size();
+    // Windows drops trailing dots and spaces: "..." and ".. " climb as ".." does.
+    const std::string part = name.substr(start, end - start);
+    if (part.find_first_not_of(". ") == std::string::npos && part.find("..") != std::string::npos) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 bool IsNewer(const platform::FileVersion& c, const platform::FileVersion& i) {
   return std::tie(c.major, c.minor, c.release, c.build) > std::tie(i.major, i.minor, i.release, i.build);
 }

@@ -60,6 +60,10 @@ std::string FolderFromPick(const std::string& folder, const std::string& project
 // separators, drive colon or wildcard, not "." or "..".
 bool IsPlainName(const std::string& name);
 
+// A relative name that stays inside the folder it is joined to (subfolders
+// allowed): not empty, no drive, not rooted, no ".." part.
+bool IsSafeRelativeName(const std::string& name);
+
 // Versions compare part by part.
 bool IsNewer(const platform::FileVersion& candidate, const platform::FileVersion& installed);
 

@@ -2,6 +2,7 @@
 
 #include "common/SideFiles.h"
 #include "common/Text.h"
+#include "setup/Uninstall.h"
 #include "setup/main.h"
 #include "ui/Application.h"
 
@@ -22,10 +23,9 @@ int SetupMain(const std::string& programPath, const std::vector<std::string>& ar
       break;
     }
     case Role::Uninstall:
-      // The uninstall window arrives with its own change; until then the
-      // role is recognised and ends without touching anything.
       ui::App().SetTitle(kUninstallTitle);
-      return 0;
+      ui::App().CreateForm<TfrmUninstall>();
+      break;
     case Role::Refused:
       ui::App().MessageBox(kRefusalText, "Information", ui::mb::Ok | ui::mb::IconInformation);
       return 0;

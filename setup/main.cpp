@@ -5,10 +5,12 @@
 
 #include "common/DataFile.h"
 #include "common/Errors.h"
+#include "common/IntText.h"
 #include "common/SideFiles.h"
 #include "common/Text.h"
 #include "platform/Platform.h"
 #include "setup/InstallLog.h"
+#include "setup/Pictures.h"
 #include "ui/Application.h"
 
 namespace setup {
@@ -16,9 +18,15 @@ namespace setup {
 namespace {
 
 constexpr ui::Color clBlue = 0xFF0000;
+constexpr ui::Color clStripBlue = 0xA03C19;  // the strip's middle, behind a small page picture
 constexpr ui::Color clSilver = 0xC0C0C0;
 constexpr const char* kCopyFailed = "Unable to copy file, destination unable to be written. - ";
 constexpr const char* kControlFile = "SWFlash.ocx";
+constexpr const char* kSystemIni = "System.ini";
+constexpr const char* kDesktopKey = "Control Panel\\desktop";
+constexpr const char* kRunKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const char* kDisplaySettingsCommand = "rundll32 shell32.dll,Control_RunDLL Desk.cpl,,1";
+constexpr int kFirstExtraNumber = 17;
 
 platform::Files& Files() { return platform::Get().Files(); }
 
@@ -42,7 +50,7 @@ ui::Font PixelFont(const std::string& name, int height, bool bold, ui::Color col
 TfrmInstall::TfrmInstall()
     : ui::Form("TfrmInstall"),
       shape1(this),
-      imgInstall(this),
+      imgInstall(&shape1),
       imgDefault(this),
       Shape2(this),
       lbl_caption(&Shape2),
@@ -70,13 +78,17 @@ TfrmInstall::TfrmInstall()
   shape1.Name = "shape1";
   shape1.SetBounds(0, 0, 106, 180);
   shape1.SetColor(clBlue);
+  shape1.SetStretch(true);
+  shape1.SetPicture(StripPicture());
+  // On the strip, so the page picture is drawn over it.
   imgInstall.Name = "imgInstall";
   imgInstall.SetBounds(3, 3, 100, 175);
   imgInstall.SetCenter(true);
-  imgInstall.SetColor(clBlue);
+  imgInstall.SetColor(clStripBlue);
   imgDefault.Name = "imgDefault";
   imgDefault.SetBounds(3, 3, 100, 175);
   imgDefault.SetVisible(false);
+  imgDefault.SetPicture(EmblemPicture());
   Shape2.Name = "Shape2";
   Shape2.SetBounds(107, 0, 325, 55);
   Shape2.SetColor(ui::clBlack);
@@ -84,7 +96,9 @@ TfrmInstall::TfrmInstall()
   lbl_caption.WordWrap = true;
   lbl_caption.SetBounds(7, 3, 310, 49);
   lbl_caption.SetColor(ui::clBlack);
-  lbl_caption.SetFont(PixelFont("Arial", 21, true, ui::clWhite));
+  ui::Font heading = PixelFont("Arial", 21, true, ui::clWhite);
+  heading.italic = true;
+  lbl_caption.SetFont(heading);
   Notebook.Name = "Notebook";
   Notebook.SetBounds(107, 56, 325, 124);
   Notebook.SetColor(clSilver);
@@ -109,6 +123,7 @@ TfrmInstall::TfrmInstall()
   panel1.Name = "panel1";
   panel1.SetBounds(15, 87, 271, 21);
   panel1.SetAlignment(ui::Alignment::Left);
+  panel1.SetBevel(ui::Bevel::Lowered);
   edt_filename.Name = "edt_filename";
   edt_filename.SetBounds(8, 3, 251, 13);
   btn_filename.Name = "btn_filename";
@@ -278,9 +293,7 @@ void TfrmInstall::btn_nextClick() {
       btn_nextClick();
     }
   } else if (page == kPageFinish) {
-    // The finish actions are not part of this program yet: the wizard ends here.
-    btn_next.SetEnabled(false);
-    Close();
+    FinishStep();
   }
 }
 
@@ -508,6 +521,97 @@ void TfrmInstall::FlashCheck() {
   auto packageVersion = installedVersion ? f.GetFileVersion(package) : std::nullopt;
   if (!installedVersion || !packageVersion) throw common::Error("Fixed file info not available");
   if (IsNewer(*packageVersion, *installedVersion)) CopyAndRegister(installed);
+}
+
+void TfrmInstall::FinishStep() {
+  // A second press while the step lets messages run must not start it again.
+  if (finishing_) return;
+  finishing_ = true;
+  btn_next.SetEnabled(false);
+  stepRunning_ = true;
+  try {
+    FinishSteps();
+  } catch (const std::exception&) {
+    // Whatever failed ends the finish work without a message; the window closes as usual.
+  }
+  stepRunning_ = false;
+  Close();
+}
+
+void TfrmInstall::SwitchScreenSaverOn() {
+  auto& p = platform::Get();
+  if (p.Registry().RegKeyExists(platform::RegRoot::CurrentUser, kDesktopKey) &&
+      !p.Registry().RegWrite(platform::RegRoot::CurrentUser, kDesktopKey, "ScreenSaveActive",
+                             platform::RegString("1")))
+    throw common::Error("Unable to write ScreenSaveActive");
+}
+
+void TfrmInstall::FinishSteps() {
+  auto& p = platform::Get();
+  auto& f = Files();
+  const std::string folder = InstallFolder();
+  p.Profile().WriteProfileString(kSystemIni, "boot", "SCRNSAVE.EXE", ProjectName + common::kSaverExtension);
+  Pump();
+  SwitchScreenSaverOn();
+  Pump();
+  p.Desktop().SetScreenSaveActive(true);
+  Pump();
+  // The system's own setting names the saver by its short form.
+  const auto dataLines = common::SplitLines(f.ReadText(SetupFolder + common::kDataFile), 1);
+  const std::string name = dataLines.empty() ? std::string() : dataLines[0];
+  std::string shortForm = f.ShortPath(WindowsFolder + "\\" + name + common::kSaverExtension);
+  if (shortForm.size() > 259) shortForm.resize(259);
+  p.Profile().WriteProfileString(kSystemIni, "boot", "SCRNSAVE.EXE", shortForm);
+  SwitchScreenSaverOn();
+  p.Desktop().SetScreenSaveActive(true);
+  if (After.TrayFlag == "True") {
+    const std::string tray = folder + "\\TaskTray.exe";
+    p.Shell().ShellOpen(tray, platform::ShowCommand::Normal);
+    if (p.Registry().RegCreateKey(platform::RegRoot::CurrentUser, kRunKey) &&
+        !p.Registry().RegWrite(platform::RegRoot::CurrentUser, kRunKey, ProjectName + " screen saver",
+                               platform::RegString("\"" + tray + "\"")))
+      throw common::Error("Unable to write the Run value");
+  }
+  InstallExtras();
+  p.Sync().Sleep(500);
+  RunAfterAction();
+}
+
+void TfrmInstall::InstallExtras() {
+  auto& f = Files();
+  const std::string folder = InstallFolder();
+  InstallLogWriter log(platform::Get().Profile(), LogPath(folder));
+  int number = kFirstExtraNumber;
+  for (const std::string& name : ReadExtrasList(f, SetupFolder)) {
+    // Only names inside the setup and install folders: a drive, a root or
+    // ".." would copy, delete or log files elsewhere.
+    if (!IsSafeRelativeName(name)) continue;
+    f.CopyFile(SetupFolder + name, folder + "\\" + name, true);
+    f.DeleteFile(SetupFolder + name);
+    log.Write("FILES", LogKey("FILE", number), name);
+    ++number;
+  }
+}
+
+void TfrmInstall::RunAfterAction() {
+  auto& p = platform::Get();
+  switch (common::StrToInt(After.AfterAction)) {
+    case 1:
+      p.Desktop().PostWindowMessage(p.Desktop().DesktopWindow(), platform::msg::SysCommand,
+                                    platform::msg::ScScreenSave, 0);
+      break;
+    case 2:
+      if (platform::Handle h = p.Shell().StartProcess(kDisplaySettingsCommand, platform::ShowCommand::Normal))
+        p.Shell().CloseProcess(h);
+      break;
+    case 3: {
+      const std::string file = InstallFolder() + "\\" + After.AfterFile;
+      if (!After.AfterFile.empty() && Files().FileExists(file)) p.Shell().ShellOpen(file, platform::ShowCommand::Normal);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void TfrmInstall::CopyAndRegister(const std::string& target) {

@@ -17,7 +17,7 @@ class TfrmInstall : public ui::Form {
  public:
   TfrmInstall();
 
-  ui::Panel shape1;
+  ui::Image shape1;
   ui::Image imgInstall;
   ui::Image imgDefault;
   ui::Panel Shape2;
@@ -49,6 +49,9 @@ class TfrmInstall : public ui::Form {
   bool InstallStep();
   // The player control: put in place and registered when missing or older.
   void FlashCheck();
+  // The finish step: makes the saver current, the tray program, the extra
+  // files and the after action; then closes the window.
+  void FinishStep();
 
   // Wizard state.
   std::string WindowsFolder;
@@ -72,7 +75,12 @@ class TfrmInstall : public ui::Form {
                 const std::string& value);
   void MakeStartMenuGroup(const std::string& group);
   void SetLinkIcon(platform::ShellLink& link, const std::string& target);
+  void FinishSteps();
+  void SwitchScreenSaverOn();
+  void InstallExtras();
+  void RunAfterAction();
   bool stepRunning_ = false;
+  bool finishing_ = false;
   bool closePending_ = false;
   bool focusSet_ = false;
 };

@@ -18,6 +18,7 @@ struct Font {
   bool bold = false;
   int height = 0;  // character height in pixels; when 0 the size in points counts
   bool underline = false;
+  bool italic = false;
   bool operator==(const Font&) const = default;
 };
 
@@ -139,10 +140,21 @@ class Strings {
   std::function<void()> changed_;
 };
 
-// A plain container, optionally with a caption drawn centred.
+// The edge drawn inside a panel's bounds.
+enum class Bevel { None, Lowered, Raised, Frame };
+
+// A plain container, optionally with a caption drawn centred and an edge.
 class Panel : public Control {
  public:
   explicit Panel(Control* parent) : Control(parent, Kind::Panel) { SetAlignment(Alignment::Center); }
+  Bevel GetBevel() const { return bevel_; }
+  void SetBevel(Bevel b) {
+    bevel_ = b;
+    Invalidate();
+  }
+
+ private:
+  Bevel bevel_ = Bevel::None;
 };
 
 // Static text; may be clicked.

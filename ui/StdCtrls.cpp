@@ -109,7 +109,7 @@ Picture LoadBitmapFile(const std::string& file) {
   if (width <= 0 || height <= 0 || width > 0x8000 || height > 0x8000 || planes != 1 ||
       std::find(std::begin(kDepths), std::end(kDepths), bpp) == std::end(kDepths) || bitsAt >= b.size())
     throw invalid;
-  return Picture{file, static_cast<int>(width), static_cast<int>(height)};
+  return Picture{file, static_cast<int>(width), static_cast<int>(height), nullptr};
 }
 
 Image::Image(Control* parent) : Control(parent, Kind::Image) {}

@@ -4,7 +4,9 @@
 // through the control (click, slider drag, typing, selection) is the entry
 // point the peer reports through, and raises the same event as the program's
 // own change.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,11 +71,13 @@ class Edit : public Control {
   std::string text_;
 };
 
-// A bitmap read from a file: what the header says, checked before use.
+// A bitmap read from a file (what the header says, checked before use), or
+// one drawn by the program: rows top down, 0x00RRGGBB per pixel.
 struct Picture {
-  std::string file;  // empty: no picture
+  std::string file;  // empty and no pixels: no picture
   int width = 0, height = 0;
-  bool Empty() const { return file.empty(); }
+  std::shared_ptr<const std::vector<std::uint32_t>> pixels;
+  bool Empty() const { return file.empty() && !pixels; }
   bool operator==(const Picture&) const = default;
 };
 
@@ -110,6 +114,9 @@ class Gauge : public Control {
   void SetProgress(int p);
   // Whole per cent of the way from Min to Max.
   int PercentDone() const;
+  // The done part's colour, and whether the per cent figure is written on it.
+  Color ForeColor = clNavy;
+  bool ShowText = true;
 
  private:
   int min_ = 0, max_ = 100, progress_ = 0;

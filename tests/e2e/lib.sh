@@ -34,6 +34,8 @@ e2e_start() {
     E2E_XVFB_PID=
   done
   [ -n "${E2E_XVFB_PID:-}" ] || { echo "no free X display"; exit 1; }
+  # E2E_PRIVATE_HOME: the prefix's desktop and user folders live under the test folder, not the caller's home.
+  if [ -n "${E2E_PRIVATE_HOME:-}" ]; then export HOME=$E2E_DIR/home; mkdir -p "$HOME/Desktop"; fi
   export WINEARCH=win64 WINEPREFIX=$E2E_DIR/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   timeout 180 "$WINE_LOADER" wineboot --init >"$E2E_DIR/wineboot.log" 2>&1 || { echo "wineboot failed"; exit 1; }
   timeout 60 wineserver -w 2>/dev/null

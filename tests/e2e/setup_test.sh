@@ -75,6 +75,22 @@ if e2e_wait_for 60 e2e_has_window TfrmInstall; then
   e2e_screenshot "$E2E_DIR/setup_welcome.png"
   e2e_windows TfrmInstall | grep -q '|Setup|' && e2e_pass "wizard window titled Setup" ||
     e2e_fail "wizard window: $(e2e_windows TfrmInstall)"
+  # Esc has no Cancel button to press; Alt+N and Alt+B move between the pages,
+  # seen on the Back button, which only the folder page enables.
+  back_button() { read -r x y <<<"$(client_point 269 187)"; import -window root -crop 75x25+$x+$y +repage "$1"; }
+  differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != 0 ]; }
+  back_button "$E2E_DIR/back0.png"
+  xdotool key Escape
+  sleep 1
+  e2e_has_window TfrmInstall && ! dialog_up && e2e_pass "Esc leaves the wizard as it is" || e2e_fail "Esc changed the wizard"
+  xdotool key alt+n
+  sleep 1
+  back_button "$E2E_DIR/back1.png"
+  xdotool key alt+b
+  sleep 1
+  back_button "$E2E_DIR/back2.png"
+  differ "$E2E_DIR/back0.png" "$E2E_DIR/back1.png" && ! differ "$E2E_DIR/back0.png" "$E2E_DIR/back2.png" &&
+    e2e_pass "Alt+N to the folder page, Alt+B back" || e2e_fail "Alt+N/Alt+B did not move between the pages"
   xdotool key alt+n
   sleep 1
   e2e_screenshot "$E2E_DIR/setup_folder.png"

@@ -22,6 +22,7 @@ class HeadlessPeer : public ui::ControlPeer {
   ui::WindowHandle Handle() const override { return handle_; }
 
   void Changed(Prop p) override {
+    if (backend_.onChange) backend_.onChange(control_, p);
     bool isForm = control_.GetKind() == Control::Kind::Form;
     auto* form = isForm ? static_cast<ui::Form*>(&control_) : nullptr;
     switch (p) {

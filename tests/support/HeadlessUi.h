@@ -31,6 +31,8 @@ class HeadlessBackend : public ui::Backend {
   std::function<int(const Box&)> answerBox;
   // Every message that was dispatched, after the application's filter.
   std::vector<ui::Message> dispatched;
+  // Told of every property change a control passes to its peer.
+  std::function<void(ui::Control&, ui::Prop)> onChange;
 
   // What the user does, queued for the message loop (ProcessMessages, Run,
   // or a modal form's loop).

@@ -261,7 +261,7 @@ TEST_F(Controls, BitmapsAreCheckedWhenLoaded) {
     img.SetStretch(true);
     if (c.valid) {
       img.LoadFromFile("C:\\Pkg\\Config.bmp");
-      EXPECT_EQ(img.GetPicture(), (ui::Picture{"C:\\Pkg\\Config.bmp", c.width, c.height}));
+      EXPECT_EQ(img.GetPicture(), (ui::Picture{"C:\\Pkg\\Config.bmp", c.width, c.height, nullptr}));
     } else {
       try {
         img.LoadFromFile("C:\\Pkg\\Config.bmp");

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "setup/InstallLog.h"
+#include "setup/Pictures.h"
 #include "setup/Package.h"
 #include "setup/Roles.h"
 #include "setup/main.h"
@@ -588,6 +590,215 @@ TEST_F(Wizard, FinishPageAfterInstall) {
   EXPECT_FALSE(f.btn_cancel.Enabled());
   EXPECT_FALSE(ui::App().Terminated());
   EXPECT_TRUE(fake.HasFile(dest + "\\Saver.exe"));
+}
+
+TEST(Names, SafeRelativeNamesStayInsideTheirFolder) {
+  for (const char* ok : {"A.txt", "sub\\B.txt", "sub/B.txt", "a..b", ".hidden", "x\\..y"})
+    EXPECT_TRUE(setup::IsSafeRelativeName(ok)) << ok;
+  for (const char* bad : {"", "..\\x", "sub\\..\\..\\x", "..", "C:\\Boot.ini", "C:x", "\\Root.txt", "/etc/x",
+                          "\\\\server\\share\\x", "...\\x", ".. \\x", "sub\\.."})
+    EXPECT_FALSE(setup::IsSafeRelativeName(bad)) << bad;
+}
+
+TEST(Pictures, BuiltInPicturesAreDrawnAtTheirSizes) {
+  const ui::Picture strip = setup::StripPicture(), emblem = setup::EmblemPicture();
+  ASSERT_TRUE(strip.pixels && emblem.pixels);
+  EXPECT_EQ(strip.width * strip.height, 106 * 180);
+  EXPECT_EQ(static_cast<int>(strip.pixels->size()), 106 * 180);
+  EXPECT_EQ(static_cast<int>(emblem.pixels->size()), 100 * 175);
+  EXPECT_FALSE(strip.Empty());
+  // Blue throughout the strip, lighter towards the bottom.
+  auto blue = [](std::uint32_t c) { return static_cast<int>(c & 0xFF); };
+  auto red = [](std::uint32_t c) { return static_cast<int>(c >> 16 & 0xFF); };
+  for (std::uint32_t c : *strip.pixels) ASSERT_GT(blue(c), red(c));
+  EXPECT_LT(blue((*strip.pixels)[5]), blue((*strip.pixels)[179 * 106 + 5]));
+  // The emblem's edge continues the strip it lies on; its middle is a drawing.
+  EXPECT_EQ((*emblem.pixels)[0], (*strip.pixels)[3 * 106 + 3]);
+  std::set<std::uint32_t> colours(emblem.pixels->begin(), emblem.pixels->end());
+  EXPECT_GT(colours.size(), 40u);
+}
+
+// The finish step, run by itself after a silent install.
+class Finish : public Wizard {
+ protected:
+  void SetUp() override {
+    Wizard::SetUp();
+    PutPackage({"Aquarium.scr", "Saver.exe", "TaskTray.exe", "Readme.txt", "swFlash.ocx"});
+    PutWizardSettings(false, false, false);
+    fake.RegCreateKey(platform::RegRoot::CurrentUser, "Control Panel\\desktop");
+    fake.shortPaths[fake.Key("C:\\WINDOWS\\Aquarium.scr")] = "C:\\WINDOWS\\AQUARI~1.SCR";
+  }
+  std::string ScreenSaver() { return fake.ReadProfileString("System.ini", "boot", "SCRNSAVE.EXE", "unset"); }
+  std::optional<std::string> Reg(const std::string& key, const std::string& name) {
+    auto v = fake.RegRead(platform::RegRoot::CurrentUser, key, name);
+    return v ? std::optional<std::string>(v->data) : std::nullopt;
+  }
+  static constexpr const char* kRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+};
+
+TEST_F(Finish, WithoutAfterFileTheSaverIsMadeCurrentAndNothingElse) {
+  fake.PutFile(pkg + "Extras.txt", "Extra.txt\r\n");
+  PutPackage({"Extra.txt"});
+  Open();
+  EXPECT_TRUE(ui::App().Terminated());
+  EXPECT_EQ(ScreenSaver(), "C:\\WINDOWS\\AQUARI~1.SCR");
+  EXPECT_EQ(Reg("Control Panel\\desktop", "ScreenSaveActive"), "1");
+  EXPECT_TRUE(fake.screenSaveActive);
+  EXPECT_EQ(LogLines("screensaveactive").size(), 2u);
+  EXPECT_TRUE(fake.shellOpens.empty());
+  EXPECT_FALSE(fake.RegKeyExists(platform::RegRoot::CurrentUser, kRun));
+  EXPECT_TRUE(fake.posted.empty());
+  EXPECT_EQ(fake.started, S{"REGSVR32.EXE /s C:\\WINDOWS\\SYSTEM\\Macromed\\flash\\swFlash.ocx"});
+  EXPECT_TRUE(fake.HasFile(dest + "\\Extra.txt"));
+  EXPECT_EQ(Log("FILES", "FILE17"), "Extra.txt");
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+struct AfterCase {
+  std::string action, afterFile;
+  bool posted;
+  S started;
+  S opened;
+};
+class AfterActions : public Finish, public ::testing::WithParamInterface<AfterCase> {};
+
+TEST_P(AfterActions, RunTheChosenAction) {
+  const auto& c = GetParam();
+  PutAfter(c.action + "\r\nFalse\r\n\r\n\r\n" + c.afterFile + "\r\n");
+  Open();
+  EXPECT_TRUE(ui::App().Terminated());
+  // The earlier steps ran whatever the action.
+  EXPECT_EQ(ScreenSaver(), "C:\\WINDOWS\\AQUARI~1.SCR");
+  ASSERT_EQ(fake.posted.size(), c.posted ? 1u : 0u);
+  if (c.posted) {
+    EXPECT_EQ(fake.posted[0].window, FakePlatform::kDesktopWindow);
+    EXPECT_EQ(fake.posted[0].message, platform::msg::SysCommand);
+    EXPECT_EQ(fake.posted[0].wParam, platform::msg::ScScreenSave);
+  }
+  S started(fake.started.begin() + 1, fake.started.end());  // after the control's registration
+  EXPECT_EQ(started, c.started);
+  S opened;
+  for (const auto& o : fake.shellOpens) opened.push_back(o.first);
+  EXPECT_EQ(opened, c.opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AfterActions,
+    ::testing::Values(AfterCase{"1", "", true, S{}, S{}},
+                      AfterCase{"2", "", false, S{"rundll32 shell32.dll,Control_RunDLL Desk.cpl,,1"}, S{}},
+                      AfterCase{"3", "", false, S{}, S{}},
+                      AfterCase{"3", "Readme.txt", false, S{},
+                                S{"C:\\Program Files\\Aquarium\\Screen Saver\\Readme.txt"}},
+                      AfterCase{"3", "Missing.txt", false, S{}, S{}},
+                      AfterCase{"0", "Readme.txt", false, S{}, S{}},
+                      AfterCase{"4", "", false, S{}, S{}},
+                      AfterCase{"one", "", false, S{}, S{}},
+                      AfterCase{"", "Readme.txt", false, S{}, S{}}));
+
+TEST_F(Finish, TrayProgramStartedAndRunValueWritten) {
+  PutAfter("0\r\nTrue\r\n\r\n\r\n");
+  Open();
+  ASSERT_EQ(fake.shellOpens.size(), 1u);
+  EXPECT_EQ(fake.shellOpens[0].first, dest + "\\TaskTray.exe");
+  EXPECT_EQ(fake.shellOpens[0].second, static_cast<int>(platform::ShowCommand::Normal));
+  EXPECT_EQ(Reg(kRun, "Aquarium screen saver"), "\"" + dest + "\\TaskTray.exe\"");
+  EXPECT_EQ(Log("REGISTRY", "KEY1"), "Aquarium screen saver");
+}
+
+struct ExtrasCase {
+  std::string list;
+  S present;             // in the setup folder
+  S logged;              // FILE17 upward
+  S installed, notInstalled;
+};
+class Extras : public Finish, public ::testing::WithParamInterface<ExtrasCase> {};
+
+TEST_P(Extras, CopiedDeletedAndLoggedInOrder) {
+  const auto& c = GetParam();
+  fake.PutFile(pkg + "Extras.txt", c.list);
+  PutPackage(c.present);
+  fake.PutFile("C:\\Outside.txt", "not the package's");
+  Open();
+  S logged;
+  for (int n = 17; n < 30; ++n)
+    if (Log("FILES", "FILE" + std::to_string(n)) != "NONE") logged.push_back(Log("FILES", "FILE" + std::to_string(n)));
+  EXPECT_EQ(logged, c.logged);
+  for (const auto& n : c.installed) EXPECT_EQ(fake.FileText(dest + "\\" + n), "bytes of " + n) << n;
+  for (const auto& n : c.notInstalled) EXPECT_FALSE(fake.HasFile(dest + "\\" + n)) << n;
+  for (const auto& n : c.installed) EXPECT_FALSE(fake.HasFile(pkg + n)) << n;
+  EXPECT_TRUE(fake.HasFile("C:\\Outside.txt"));
+  EXPECT_FALSE(fake.HasFile("C:\\Program Files\\Aquarium\\Outside.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Extras,
+    ::testing::Values(
+        ExtrasCase{"A.txt\r\nB.txt\r\n\r\nC.txt\r\n", S{"A.txt", "B.txt", "C.txt"}, S{"A.txt", "B.txt"},
+                   S{"A.txt", "B.txt"}, S{"C.txt"}},
+        ExtrasCase{"Missing.txt\r\nA.txt", S{"A.txt"}, S{"Missing.txt", "A.txt"}, S{"A.txt"}, S{"Missing.txt"}},
+        ExtrasCase{"..\\Outside.txt\r\nC:\\Outside.txt\r\n\\Outside.txt\r\nA.txt\r\n", S{"A.txt"}, S{"A.txt"},
+                   S{"A.txt"}, S{}},
+        ExtrasCase{"", S{"A.txt"}, S{}, S{}, S{"A.txt"}}));
+
+TEST_F(Finish, SubfolderExtraKeepsItsRelativeName) {
+  fake.PutFile(pkg + "Extras.txt", "Docs\\Guide.txt\r\n");
+  fake.PutFile(pkg + "Docs\\Guide.txt", "guide");
+  fake.PutFolder(dest + "\\Docs");
+  Open();
+  EXPECT_EQ(Log("FILES", "FILE17"), "Docs\\Guide.txt");
+  EXPECT_EQ(fake.FileText(dest + "\\Docs\\Guide.txt"), "guide");
+}
+
+TEST_F(Finish, MissingSaverGivesAnEmptyScreenSaverSetting) {
+  fake.DeleteFile(pkg + "Aquarium.scr");
+  PutAfter("1\r\n");
+  Open();
+  EXPECT_EQ(ScreenSaver(), "");
+  EXPECT_EQ(fake.posted.size(), 1u);
+}
+
+TEST_F(Finish, MissingDesktopKeyIsNotCreated) {
+  fake.registry.erase(FakePlatform::RegKey(platform::RegRoot::CurrentUser, "Control Panel\\desktop"));
+  PutAfter("1\r\nTrue\r\n");
+  Open();
+  EXPECT_FALSE(fake.RegKeyExists(platform::RegRoot::CurrentUser, "Control Panel\\desktop"));
+  EXPECT_TRUE(fake.screenSaveActive);
+  EXPECT_TRUE(Reg(kRun, "Aquarium screen saver"));
+  EXPECT_EQ(fake.posted.size(), 1u);
+}
+
+TEST_F(Finish, LogWriteFailureEndsTheStepSilently) {
+  fake.PutFile(pkg + "Extras.txt", "A.txt\r\nB.txt\r\n");
+  PutPackage({"A.txt", "B.txt"});
+  PutAfter("1\r\n");
+  PutWizardSettings(false, false, true);
+  auto& f = Open();
+  ASSERT_EQ(f.Notebook.ActivePage(), "P5");
+  fake.readOnlyFiles.insert(fake.Key(logPath));
+  f.btn_next.Click();
+  EXPECT_TRUE(ui::App().Terminated());
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(ScreenSaver(), "C:\\WINDOWS\\AQUARI~1.SCR");
+  EXPECT_TRUE(fake.HasFile(dest + "\\A.txt"));
+  EXPECT_FALSE(fake.HasFile(dest + "\\B.txt"));
+  EXPECT_TRUE(fake.posted.empty());
+}
+
+TEST_F(Finish, FinishButtonIsDisabledAndASecondPressIgnored) {
+  PutAfter("1\r\n");
+  PutWizardSettings(false, false, true);
+  auto& f = Open();
+  ASSERT_EQ(f.Notebook.ActivePage(), "P5");
+  bool enabledDuringStep = true;
+  ui->PostAction([&] {
+    enabledDuringStep = f.btn_next.Enabled();
+    f.btn_nextClick();
+  });
+  f.btn_next.Click();
+  EXPECT_FALSE(enabledDuringStep);
+  EXPECT_EQ(LogLines("screensaveactive").size(), 2u);
+  EXPECT_EQ(fake.posted.size(), 1u);
+  EXPECT_TRUE(ui::App().Terminated());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -88,6 +89,22 @@ HWND ParentHwnd(Control& c, HWND appWindow) {
   throw common::Error("Control '" + c.Name + "' has no parent window");
 }
 
+// A picture drawn by the program, as a top-down 32-bit section.
+HBITMAP PixelBitmap(const Picture& p) {
+  if (p.width <= 0 || p.height <= 0 || p.pixels->size() < static_cast<std::size_t>(p.width) * p.height) return nullptr;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = p.width;
+  bi.bmiHeader.biHeight = -p.height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP b = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (b && bits) std::memcpy(bits, p.pixels->data(), static_cast<std::size_t>(p.width) * p.height * 4);
+  return b;
+}
+
 int nextControlId = 100;  // clear of IDOK and IDCANCEL, which the dialog keys send
 
 // Forms, panels, labels, pages and pictures: windows of our own classes.
@@ -146,6 +163,7 @@ class Win32ControlPeer : public Win32Peer {
         break;
       case Prop::Alignment:
       case Prop::Invalidate:
+      case Prop::Range:
         ::InvalidateRect(hwnd_, nullptr, TRUE);
         break;
       case Prop::Picture:
@@ -192,6 +210,7 @@ class Win32ControlPeer : public Win32Peer {
       case Control::Kind::Image: return L"TImage";
       case Control::Kind::Notebook: return L"TNotebook";
       case Control::Kind::Page: return L"TPage";
+      case Control::Kind::Gauge: return L"TGauge";
       default: return L"TPanel";
     }
   }
@@ -215,6 +234,10 @@ class Win32ControlPeer : public Win32Peer {
     bitmap_ = nullptr;
     const Picture& p = static_cast<Image&>(control_).GetPicture();
     if (p.Empty()) return;
+    if (p.pixels) {
+      bitmap_ = PixelBitmap(p);
+      return;
+    }
     bitmap_ = static_cast<HBITMAP>(::LoadImageW(nullptr, Widen(p.file).c_str(), IMAGE_BITMAP, 0, 0,
                                                 LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   }
@@ -449,6 +472,35 @@ LRESULT CALLBACK AppProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return ::DefWindowProcW(h, m, w, l);
 }
 
+// The share done in the fore colour, the per cent figure centred on it in
+// the colour that stands out on each side of the edge.
+void PaintGauge(HDC dc, RECT r, Gauge& g, Win32ControlPeer* peer) {
+  ::DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  RECT done = r;
+  done.right = r.left + static_cast<int>(static_cast<long long>(r.right - r.left) * g.PercentDone() / 100);
+  RECT rest = r;
+  rest.left = done.right;
+  const COLORREF fore = Resolve(g.ForeColor), back = RGB(255, 255, 255);
+  const std::wstring text = std::to_wstring(g.PercentDone()) + L"%";
+  HGDIOBJ old = peer ? ::SelectObject(dc, peer->Font().Get()) : nullptr;
+  ::SetBkMode(dc, TRANSPARENT);
+  for (int part = 0; part < 2; ++part) {
+    const RECT& area = part == 0 ? done : rest;
+    if (area.right <= area.left) continue;
+    HBRUSH brush = ::CreateSolidBrush(part == 0 ? fore : back);
+    ::FillRect(dc, &area, brush);
+    ::DeleteObject(brush);
+    if (!g.ShowText) continue;
+    ::SaveDC(dc);
+    ::IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    ::SetTextColor(dc, part == 0 ? back : fore);
+    RECT t = r;
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    ::RestoreDC(dc, -1);
+  }
+  if (old) ::SelectObject(dc, old);
+}
+
 void PaintControl(HWND h, Control& c, Win32ControlPeer* peer) {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(h, &ps);
@@ -457,6 +509,15 @@ void PaintControl(HWND h, Control& c, Win32ControlPeer* peer) {
   HBRUSH brush = ::CreateSolidBrush(Resolve(c.GetColor()));
   ::FillRect(dc, &r, brush);
   ::DeleteObject(brush);
+  if (c.GetKind() == Control::Kind::Gauge) {
+    PaintGauge(dc, r, static_cast<Gauge&>(c), peer);
+    ::EndPaint(h, &ps);
+    return;
+  }
+  if (c.GetKind() == Control::Kind::Panel) {
+    static const UINT edges[] = {0, BDR_SUNKENOUTER, BDR_RAISEDINNER, EDGE_ETCHED};
+    if (UINT edge = edges[static_cast<int>(static_cast<Panel&>(c).GetBevel())]) ::DrawEdge(dc, &r, edge, BF_RECT);
+  }
   if (c.GetKind() == Control::Kind::Image && peer && peer->Bitmap()) {
     auto& img = static_cast<Image&>(c);
     BITMAP bm{};
@@ -630,7 +691,6 @@ class Win32Backend : public Backend {
       case Control::Kind::TrackBar:
       case Control::Kind::Edit:
       case Control::Kind::Memo:
-      case Control::Kind::Gauge:
       case Control::Kind::ListBox:
         return std::make_unique<NativePeer>(c, ParentHwnd(c, app_));
       default:

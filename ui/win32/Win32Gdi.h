@@ -19,7 +19,7 @@ class GdiFont {
     HDC screen = ::GetDC(nullptr);
     int height = f.height > 0 ? -f.height : -::MulDiv(f.size, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
     ::ReleaseDC(nullptr, screen);
-    font_ = ::CreateFontW(height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, FALSE, f.underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET,
+    font_ = ::CreateFontW(height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic ? TRUE : FALSE, f.underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET,
                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
                           platform::win32::Widen(f.name).c_str());
   }
