@@ -361,8 +361,10 @@ struct SolidPainter {
   }
 };
 
-struct GradientPainter {
-  const paint::Gradient& gradient;
+// Paints colours a shader computes per pixel (gradients, bitmaps).
+template <class Shader>
+struct ShaderPainter {
+  const Shader& shader;
   std::uint32_t* colors;
   std::uint32_t* row = nullptr;
   int devX0 = 0, devY = 0;
@@ -373,11 +375,11 @@ struct GradientPainter {
     devY = y;
   }
   void Const(int x, int len, int c) {
-    gradient.Shade(colors, devX0 + x, devY, len);
+    shader.Shade(colors, devX0 + x, devY, len);
     paint::BlendConst(row + x, colors, len, static_cast<std::uint32_t>(c));
   }
   void Mask(int x, int len, const std::uint8_t* cov) {
-    gradient.Shade(colors, devX0 + x, devY, len);
+    shader.Shade(colors, devX0 + x, devY, len);
     paint::BlendMask(row + x, colors, len, cov + x);
   }
 };
@@ -471,6 +473,17 @@ void RasterizeRule(Canvas& canvas, Scratch& s, const Box& box, FillRule rule, bo
   }
 }
 
+template <class Shader>
+void ShadeFill(Canvas& canvas, Scratch& s, const Box& box, FillRule rule, bool antialias, const Shader& shader) {
+  ShaderPainter<Shader> painter{shader, nullptr};
+  if (const ClipMask* clip = canvas.Clip()) {
+    ClippedPainter<ShaderPainter<Shader>> clipped{painter, *clip, s.clipped.data()};
+    RasterizeRule(canvas, s, box, rule, antialias, clipped);
+  } else {
+    RasterizeRule(canvas, s, box, rule, antialias, painter);
+  }
+}
+
 }  // namespace
 
 Canvas::Canvas(std::uint32_t* pixels, int width, int height, int strideInPixels)
@@ -491,10 +504,14 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
 
   // Settle the paint first: a fill that can show nothing stops here.
   paint::Gradient gradient;
+  paint::BitmapShader bitmap;
   std::uint32_t solid = 0;
   bool isSolid = true;
   if (paintSpec.kind == Paint::Kind::Solid) {
     solid = paint::Premultiply(paintSpec.color);
+  } else if (paintSpec.kind == Paint::Kind::Bitmap) {
+    if (!bitmap.Build(paintSpec)) return;
+    isSolid = false;
   } else {
     switch (gradient.Build(paintSpec)) {
       case paint::Gradient::Status::Nothing:
@@ -567,14 +584,10 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
     } else {
       RasterizeRule(*this, s, box, rule, antialias, painter);
     }
+  } else if (paintSpec.kind == Paint::Kind::Bitmap) {
+    ShadeFill(*this, s, box, rule, antialias, bitmap);
   } else {
-    GradientPainter painter{gradient, nullptr};
-    if (clip_) {
-      ClippedPainter<GradientPainter> clipped{painter, *clip_, s.clipped.data()};
-      RasterizeRule(*this, s, box, rule, antialias, clipped);
-    } else {
-      RasterizeRule(*this, s, box, rule, antialias, painter);
-    }
+    ShadeFill(*this, s, box, rule, antialias, gradient);
   }
 }
 

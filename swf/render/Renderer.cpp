@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "swf/render/BitmapFill.h"
+
 namespace swf {
 
 namespace {
@@ -40,7 +42,7 @@ void AppendPath(raster::Path& path, const std::vector<Segment>& segs, const Matr
   }
 }
 
-// A paint for a fill style; false when the style cannot be drawn yet (bitmaps).
+// A paint for a solid or gradient fill style; false for any other.
 bool MakePaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Paint& p) {
   if (f.type == FillStyle::Solid) {
     p.kind = raster::Paint::Kind::Solid;
@@ -99,6 +101,7 @@ const ShapeGeometry& Renderer::Geometry(const Shape& shape) {
 
 void Renderer::Draw(const Stage& stage, raster::Canvas& canvas, const Matrix& toDevice, bool antialias) {
   canvas_ = &canvas;
+  movie_ = &stage.GetMovie();
   aa_ = antialias;
   budget_ = limits::kMaxShapeEdgesPerFrame;
   work_ = {limits::kMaxRasterEdgesPerFrame, limits::kMaxPixelsPerFrame};
@@ -116,6 +119,7 @@ void Renderer::Draw(const Stage& stage, raster::Canvas& canvas, const Matrix& to
       canvas.SetClip(clip);
       canvas.SetBudget(budget);
       r.canvas_ = nullptr;
+      r.movie_ = nullptr;
       r.maskMode_ = false;
     }
   } restore{canvas, canvas.Clip(), canvas.Budget(), *this};
@@ -188,8 +192,31 @@ void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
 
 void Renderer::DrawObject(const DisplayObject& obj, const Matrix& om, const CxForm& ocx) {
   if (obj.blendMode > 1 && !maskMode_) return DrawBlended(obj, om, ocx);
-  if (obj.clip) DrawClip(*obj.clip, om, ocx);
-  else if (obj.character->kind == Character::Kind::Shape) DrawShape(*obj.character->shape, om, ocx);
+  if (obj.clip) return DrawClip(*obj.clip, om, ocx);
+  const Shape* shape = nullptr;
+  const ShapeGeometry* g = nullptr;
+  if (ShapeOf(obj, shape, g)) DrawShape(*shape, *g, om, ocx);
+}
+
+bool Renderer::ShapeOf(const DisplayObject& obj, const Shape*& shape, const ShapeGeometry*& g) {
+  const Character& c = *obj.character;
+  if (c.kind == Character::Kind::Shape && c.shape) {
+    shape = c.shape.get();
+    g = &Geometry(*shape);
+    return true;
+  }
+  if (c.kind == Character::Kind::Morph && c.morph) {
+    const MorphCache::Entry& e = morphs_.At(*c.morph, obj.ratio);
+    shape = &e.shape;
+    g = &e.geometry;
+    return true;
+  }
+  return false;
+}
+
+bool Renderer::FillPaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Paint& p) const {
+  if (f.IsBitmap()) return movie_ && MakeBitmapPaint(f, m, cx, *movie_, aa_, p);
+  return MakePaint(f, m, cx, p);
 }
 
 void Renderer::Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box, int level) {
@@ -199,8 +226,10 @@ void Renderer::Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box,
       if (child.character) Extent(child, m * child.matrix, box, level + 1);
     return;
   }
-  if (obj.character->kind != Character::Kind::Shape) return;
-  const ShapeGeometry& g = Geometry(*obj.character->shape);
+  const Shape* shape = nullptr;
+  const ShapeGeometry* geometry = nullptr;
+  if (!ShapeOf(obj, shape, geometry)) return;
+  const ShapeGeometry& g = *geometry;
   if (g.empty) return;
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   for (float x : {g.minX, g.maxX})
@@ -319,16 +348,20 @@ void Renderer::DrawBlended(const DisplayObject& obj, const Matrix& m, const CxFo
   const bool savedInLayer = inLayer_;
   canvas_ = &layerCanvas;
   inLayer_ = true;
-  if (obj.clip) DrawClip(*obj.clip, m, cx);
-  else if (obj.character->kind == Character::Kind::Shape) DrawShape(*obj.character->shape, m, cx);
+  if (obj.clip) {
+    DrawClip(*obj.clip, m, cx);
+  } else {
+    const Shape* shape = nullptr;
+    const ShapeGeometry* g = nullptr;
+    if (ShapeOf(obj, shape, g)) DrawShape(*shape, *g, m, cx);
+  }
   canvas_ = saved;
   inLayer_ = savedInLayer;
   canvas_->Composite(layer.pixels.data(), w, x0, y0, x1, y1, mode);
   --layersInUse_;
 }
 
-void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) {
-  const ShapeGeometry& g = Geometry(shape);
+void Renderer::DrawShape(const Shape& shape, const ShapeGeometry& g, const Matrix& m, const CxForm& cx) {
   double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
   // Fills are even-odd unless a DefineShape4 asks for the non-zero rule.
   raster::FillRule rule = shape.version >= 4 && (shape.flags4 & 0x04) ? raster::FillRule::NonZero
@@ -340,7 +373,7 @@ void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) 
       budget_ -= part.segments.size();
       raster::Paint paint;
       if (maskMode_) paint.color = {255, 255, 255, 255};
-      else if (!MakePaint(*part.style, m, cx, paint)) continue;
+      else if (!FillPaint(*part.style, m, cx, paint)) continue;
       raster::Path path;
       AppendPath(path, part.segments, m);
       canvas_->Fill(path, paint, rule, aa_);
@@ -354,7 +387,7 @@ void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) 
       if (maskMode_) {
         paint.color = {255, 255, 255, 255};
       } else if (ls.fill) {
-        if (!MakePaint(*ls.fill, m, cx, paint)) continue;
+        if (!FillPaint(*ls.fill, m, cx, paint)) continue;
       } else {
         paint.color = ToRaster(cx.Apply(ls.color));
       }
