@@ -5,7 +5,7 @@
 namespace swf {
 
 bool MakeBitmapPaint(const FillStyle& f, const Matrix& m, const CxForm& cx, const Movie& movie,
-                     bool smoothAllowed, raster::Paint& p) {
+                     raster::Paint& p) {
   const Character* c = movie.Find(f.bitmapId);
   if (!c || c->kind != Character::Kind::Bitmap || !c->bitmap || c->bitmap->pixels.empty()) return false;
   const media::Bitmap& bmp = *c->bitmap;
@@ -16,7 +16,9 @@ bool MakeBitmapPaint(const FillStyle& f, const Matrix& m, const CxForm& cx, cons
   auto pin = [](double v) { return static_cast<float>(v == v ? std::clamp(v, -1e7, 1e7) : 0.0); };
   p.imageToDevice = {pin(d.a), pin(d.b), pin(d.c), pin(d.d), pin(d.tx), pin(d.ty)};
   p.repeat = f.type == FillStyle::RepeatingBitmap || f.type == FillStyle::NonSmoothedRepeatingBitmap;
-  p.smooth = smoothAllowed && (f.type == FillStyle::RepeatingBitmap || f.type == FillStyle::ClippedBitmap);
+  // The fill type alone decides: the reference player smooths these fills
+  // at low quality too.
+  p.smooth = f.type == FillStyle::RepeatingBitmap || f.type == FillStyle::ClippedBitmap;
   if (!cx.IsIdentity()) {
     p.transformColors = true;
     p.colorTransform = {{cx.rMul, cx.gMul, cx.bMul, cx.aMul}, {cx.rAdd, cx.gAdd, cx.bAdd, cx.aAdd}};

@@ -7,9 +7,9 @@ namespace swf {
 
 // The paint for a bitmap fill drawn with `m` (shape twips to device) and
 // colour transform `cx`; false when the bitmap is missing or has no pixels.
-// Smoothing is only done when the fill type asks for it and `smoothAllowed`
-// (high quality).
+// Smoothed fill types are sampled bilinearly at every quality, the others
+// take the nearest pixel.
 bool MakeBitmapPaint(const FillStyle& f, const Matrix& m, const CxForm& cx, const Movie& movie,
-                     bool smoothAllowed, raster::Paint& p);
+                     raster::Paint& p);
 
 }  // namespace swf

@@ -215,7 +215,7 @@ bool Renderer::ShapeOf(const DisplayObject& obj, const Shape*& shape, const Shap
 }
 
 bool Renderer::FillPaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Paint& p) const {
-  if (f.IsBitmap()) return movie_ && MakeBitmapPaint(f, m, cx, *movie_, aa_, p);
+  if (f.IsBitmap()) return movie_ && MakeBitmapPaint(f, m, cx, *movie_, p);
   return MakePaint(f, m, cx, p);
 }
 
