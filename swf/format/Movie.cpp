@@ -296,6 +296,13 @@ class Parser {
     c.tagCode = code;
     const std::uint16_t id = body.Data()[0] | (body.Data()[1] << 8);
     Try([&] {
+      // Lossless tags state their size: refuse before inflating anything.
+      if ((code == tag::DefineBitsLossless || code == tag::DefineBitsLossless2) && body.Remaining() >= 7) {
+        const std::uint8_t* d = body.Data();
+        const std::uint64_t stated = static_cast<std::uint64_t>(d[3] | (d[4] << 8)) * (d[5] | (d[6] << 8));
+        if (stated > limits::kMaxMovieBitmapPixels - bitmapPixels_)
+          throw Error("Bitmap " + std::to_string(id) + " passes the movie's bitmap memory limit");
+      }
       BitmapTag t = ReadBitmap(body, code, jpegTables_);
       const std::uint64_t pixels = t.bitmap.pixels.size();
       if (pixels > limits::kMaxMovieBitmapPixels - bitmapPixels_)
