@@ -392,7 +392,12 @@ void Renderer::DrawShape(const Shape& shape, const ShapeGeometry& g, const Matri
         paint.color = ToRaster(cx.Apply(ls.color));
       }
       raster::Stroke st;
-      double widthScale = (ls.noHScale || ls.noVScale) ? 1.0 : scale * 20;
+      // A line that keeps its width along one axis still scales with the
+      // other; with both flags it keeps its width.
+      double widthScale = scale * 20;
+      if (ls.noHScale && ls.noVScale) widthScale = 1.0;
+      else if (ls.noHScale) widthScale = std::hypot(m.c, m.d) * 20;
+      else if (ls.noVScale) widthScale = std::hypot(m.a, m.b) * 20;
       st.width = Pin(ls.width / 20.0 * widthScale);
       auto cap = [](std::uint8_t c) {
         return c == 1 ? raster::Cap::None : c == 2 ? raster::Cap::Square : raster::Cap::Round;
