@@ -69,7 +69,10 @@ struct ColorTransform {
 struct Paint {
   enum class Kind : std::uint8_t { Solid, Linear, Radial, Focal, Bitmap } kind = Kind::Solid;
   Rgba color;                          // Solid
-  std::vector<GradientStop> stops;     // gradients, ratios ascending
+  // Gradients, in record order. Table entry k takes the first pair of
+  // neighbouring stops whose ratios span it, the first colour below the
+  // first ratio and the last colour where no pair does.
+  std::vector<GradientStop> stops;
   // Gradient square (-16384..16384 in x and y; linear runs along x, radial
   // is the unit circle of radius 16384) to device pixels.
   Affine gradientToDevice;

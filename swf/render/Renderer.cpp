@@ -53,12 +53,15 @@ bool MakePaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Pa
   p.kind = f.type == FillStyle::Linear ? raster::Paint::Kind::Linear
            : f.type == FillStyle::Radial ? raster::Paint::Kind::Radial
                                          : raster::Paint::Kind::Focal;
-  std::uint8_t prev = 0;
+  int prev = -1, prevStored = -1;
   for (const GradientRecord& r : f.gradient.records) {
-    // Ratios must ascend; a smaller one is raised to its predecessor.
-    std::uint8_t ratio = std::max(r.ratio, prev);
+    // A ratio that repeats its predecessor's takes the next step, so each
+    // record still shows as a band, as in the reference player; one that
+    // falls behind stays where it is (see the stops' order in Paint).
+    const int ratio = r.ratio == prevStored ? std::min(255, prev + 1) : r.ratio;
+    prevStored = r.ratio;
     prev = ratio;
-    p.stops.push_back({ratio, ToRaster(cx.Apply(r.color))});
+    p.stops.push_back({static_cast<std::uint8_t>(ratio), ToRaster(cx.Apply(r.color))});
   }
   p.gradientToDevice = ToAffine(m * f.matrix);
   p.spread = f.gradient.spread == 1   ? raster::Spread::Reflect
