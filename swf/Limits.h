@@ -15,6 +15,13 @@ inline constexpr std::size_t kMaxMovieSize = 64u << 20;
 inline constexpr std::size_t kMaxFrames = 16000;
 // Place/remove/action tags of the whole movie: far above any real file.
 inline constexpr std::size_t kMaxControlTags = 1u << 20;
+// One bitmap: at most 8192 pixels a side and 16M pixels (64 MB decoded),
+// beyond any photograph a screen saver shows.
+inline constexpr int kMaxBitmapSide = 8192;
+inline constexpr std::uint64_t kMaxBitmapPixels = 16u << 20;
+// Decoded bitmaps of one movie together: 32M pixels (128 MB), so that a
+// small file of compressed bitmaps cannot exhaust a 32-bit process.
+inline constexpr std::uint64_t kMaxMovieBitmapPixels = 32u << 20;
 
 // ---- the display list ----
 // Clip nesting (sprites in sprites): real movies stay under ten.

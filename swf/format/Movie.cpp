@@ -217,6 +217,29 @@ class Parser {
         });
         return;
       }
+      case tag::JPEGTables:
+        jpegTables_.assign(body.Data(), body.Data() + body.Size());
+        return;
+      case tag::DefineBits:
+      case tag::DefineBitsJPEG2:
+      case tag::DefineBitsJPEG3:
+      case tag::DefineBitsJPEG4:
+      case tag::DefineBitsLossless:
+      case tag::DefineBitsLossless2:
+        DefineBitmap(code, body);
+        return;
+      case tag::DefineMorphShape:
+      case tag::DefineMorphShape2:
+        Try([&] {
+          auto ms = std::make_shared<MorphShape>(ReadMorphShape(body, code == tag::DefineMorphShape ? 1 : 2));
+          Character c;
+          c.kind = Character::Kind::Morph;
+          c.tagCode = code;
+          std::uint16_t id = ms->id;
+          c.morph = std::move(ms);
+          movie_.characters.emplace(id, std::move(c));
+        });
+        return;
       case tag::DefineSprite: {
         Try([&] {
           auto sp = std::make_shared<Sprite>();
@@ -264,9 +287,37 @@ class Parser {
     }
   }
 
+  // A bitmap that cannot be decoded, or would pass the movie's bitmap
+  // budget, stays a character without pixels: fills of it draw nothing.
+  void DefineBitmap(std::uint16_t code, Reader& body) {
+    if (body.Remaining() < 2) return;
+    Character c;
+    c.kind = Character::Kind::Bitmap;
+    c.tagCode = code;
+    const std::uint16_t id = body.Data()[0] | (body.Data()[1] << 8);
+    Try([&] {
+      // Lossless tags state their size: refuse before inflating anything.
+      if ((code == tag::DefineBitsLossless || code == tag::DefineBitsLossless2) && body.Remaining() >= 7) {
+        const std::uint8_t* d = body.Data();
+        const std::uint64_t stated = static_cast<std::uint64_t>(d[3] | (d[4] << 8)) * (d[5] | (d[6] << 8));
+        if (stated > limits::kMaxMovieBitmapPixels - bitmapPixels_)
+          throw Error("Bitmap " + std::to_string(id) + " passes the movie's bitmap memory limit");
+      }
+      BitmapTag t = ReadBitmap(body, code, jpegTables_);
+      const std::uint64_t pixels = t.bitmap.pixels.size();
+      if (pixels > limits::kMaxMovieBitmapPixels - bitmapPixels_)
+        throw Error("Bitmap " + std::to_string(id) + " passes the movie's bitmap memory limit");
+      bitmapPixels_ += pixels;
+      c.bitmap = std::make_shared<const media::Bitmap>(std::move(t.bitmap));
+    });
+    movie_.characters.emplace(id, std::move(c));
+  }
+
  private:
   Movie& movie_;
   std::size_t controlTags_ = 0;
+  std::vector<std::uint8_t> jpegTables_;
+  std::uint64_t bitmapPixels_ = 0;  // decoded so far, against the movie's limit
 };
 
 }  // namespace

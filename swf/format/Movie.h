@@ -13,6 +13,7 @@
 #include "swf/Limits.h"
 #include "swf/format/Tags.h"
 #include "swf/format/Types.h"
+#include "swf/media/Bitmap.h"
 
 namespace swf {
 
@@ -57,11 +58,13 @@ struct Sprite {
 };
 
 struct Character {
-  enum class Kind : std::uint8_t { Shape, Sprite, Other };
+  enum class Kind : std::uint8_t { Shape, Sprite, Bitmap, Morph, Other };
   Kind kind = Kind::Other;
   std::uint16_t tagCode = 0;
   std::shared_ptr<const Shape> shape;
   std::shared_ptr<const Sprite> sprite;
+  std::shared_ptr<const media::Bitmap> bitmap;  // decoded; null when it could not be
+  std::shared_ptr<const MorphShape> morph;
 };
 
 struct Movie {

@@ -1,6 +1,6 @@
 #pragma once
 // Record readers, one per record, grouped by family (BasicRecords,
-// ShapeRecords, PlaceRecords); versions as stored in the tag code.
+// ShapeRecords, MorphRecords, PlaceRecords, BitmapRecords); versions as stored in the tag code.
 #include <vector>
 
 #include "swf/format/Reader.h"
@@ -21,7 +21,26 @@ Shape ReadShape(Reader& r, int version);
 // Shape records after the style arrays (also used for glyph-like shapes).
 void ReadShapeRecords(Reader& r, int version, unsigned fillBits, unsigned lineBits,
                       std::vector<ShapeRecord>& out);
+// DefineMorphShape and DefineMorphShape2 bodies (MorphRecords).
+MorphShape ReadMorphShape(Reader& r, int version);
 PlaceObject ReadPlaceObject(Reader& r, int version);
 RemoveObject ReadRemoveObject(Reader& r, int version);
+
+}  // namespace swf
+
+#include <span>
+
+#include "swf/media/Bitmap.h"
+
+namespace swf {
+
+// A bitmap tag's character id and its decoded pixels (BitmapRecords).
+struct BitmapTag {
+  std::uint16_t id = 0;
+  media::Bitmap bitmap;
+};
+// DefineBits (with the movie's JPEGTables), DefineBitsJPEG2, 3 and 4,
+// DefineBitsLossless and DefineBitsLossless2 bodies. Throws Error.
+BitmapTag ReadBitmap(Reader& r, std::uint16_t tagCode, std::span<const std::uint8_t> jpegTables);
 
 }  // namespace swf

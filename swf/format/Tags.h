@@ -6,8 +6,10 @@ namespace swf {
 
 namespace tag {
 enum : std::uint16_t {
-  End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4, RemoveObject = 5,
-  SetBackgroundColor = 9, DoAction = 12, DefineShape2 = 22, PlaceObject2 = 26,
+  End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4, RemoveObject = 5, DefineBits = 6,
+  JPEGTables = 8, SetBackgroundColor = 9, DefineBitsLossless = 20, DefineBitsJPEG2 = 21,
+  DefineBitsJPEG3 = 35, DefineBitsLossless2 = 36, DefineMorphShape = 46, DefineMorphShape2 = 84,
+  DefineBitsJPEG4 = 90, DoAction = 12, DefineShape2 = 22, PlaceObject2 = 26,
   RemoveObject2 = 28, DefineShape3 = 32, DefineEditText = 37, DefineSprite = 39, FrameLabel = 43,
   ExportAssets = 56, DoInitAction = 59, FileAttributes = 69, PlaceObject3 = 70, DoAbc = 72,
   DoAbc2 = 82, DefineShape4 = 83,

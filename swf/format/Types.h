@@ -109,6 +109,20 @@ struct Shape {
   std::vector<ShapeRecord> records;
 };
 
+// DefineMorphShape 1 and 2: two shapes with the same edges and styles in
+// the same order, drawn at a point between them by a placement's ratio.
+// Style changes live in the start edges; the end edges repeat only moves.
+struct MorphShape {
+  std::uint16_t id = 0;
+  int version = 1;
+  Rect startBounds, endBounds;
+  Rect startEdgeBounds, endEdgeBounds;  // version 2
+  std::uint8_t flags2 = 0;               // version 2: scaling stroke flags
+  std::vector<FillStyle> startFills, endFills;  // pairs, same types
+  std::vector<LineStyle> startLines, endLines;
+  std::vector<ShapeRecord> startEdges, endEdges;
+};
+
 struct PlaceObject {
   int version = 2;  // PlaceObject 1, 2, 3
   std::uint16_t depth = 0;

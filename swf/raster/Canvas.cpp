@@ -366,8 +366,10 @@ struct SolidPainter {
   }
 };
 
-struct GradientPainter {
-  const paint::Gradient& gradient;
+// Paints colours a shader computes per pixel (gradients, bitmaps).
+template <class Shader>
+struct ShaderPainter {
+  const Shader& shader;
   std::uint32_t* colors;
   std::uint32_t* row = nullptr;
   int devX0 = 0, devY = 0;
@@ -378,21 +380,30 @@ struct GradientPainter {
     devY = y;
   }
   void Const(int x, int len, int c) {
-    gradient.Shade(colors, devX0 + x, devY, len);
+    shader.Shade(colors, devX0 + x, devY, len);
     paint::BlendConst(row + x, colors, len, static_cast<std::uint32_t>(c));
   }
   void Mask(int x, int len, const std::uint8_t* cov) {
-    gradient.Shade(colors, devX0 + x, devY, len);
+    shader.Shade(colors, devX0 + x, devY, len);
     paint::BlendMask(row + x, colors, len, cov + x);
   }
   // Part [a, b) of a run from x, shaded as the whole run would be.
-  void ConstPart(int x, int, int c, int a, int b) {
-    gradient.Shade(colors, devX0 + x, devY, b - a, a - x);
-    paint::BlendConst(row + a, colors, b - a, static_cast<std::uint32_t>(c));
+  void ConstPart(int x, int len, int c, int a, int b) {
+    paint::BlendConst(row + a, ShadePart(x, len, a, b), b - a, static_cast<std::uint32_t>(c));
   }
-  void MaskPart(int x, int, const std::uint8_t* cov, int a, int b) {
-    gradient.Shade(colors, devX0 + x, devY, b - a, a - x);
-    paint::BlendMask(row + a, colors, b - a, cov + a);
+  void MaskPart(int x, int len, const std::uint8_t* cov, int a, int b) {
+    paint::BlendMask(row + a, ShadePart(x, len, a, b), b - a, cov + a);
+  }
+  // A shader that steps along the run can start inside it; any other shades
+  // the whole run, so the part's colours never depend on the window.
+  const std::uint32_t* ShadePart(int x, int len, int a, int b) {
+    if constexpr (requires { shader.Shade(colors, 0, 0, 0, 0); }) {
+      shader.Shade(colors, devX0 + x, devY, b - a, a - x);
+      return colors;
+    } else {
+      shader.Shade(colors, devX0 + x, devY, len);
+      return colors + (a - x);
+    }
   }
 };
 
@@ -515,6 +526,7 @@ void Rasterize(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi,
   if (s.colors.size() < static_cast<std::size_t>(stride)) s.colors.resize(stride);
   if constexpr (requires { painter.colors; }) painter.colors = s.colors.data();
   if constexpr (requires { painter.inner.colors; }) painter.inner.colors = s.colors.data();
+  if constexpr (requires { painter.inner.inner.colors; }) painter.inner.inner.colors = s.colors.data();
 
   Band band{s.acc.data(), s.mask.data(), stride, words, box.width, 0, 0};
   for (int row0 = 0; row0 < box.height; row0 += bandRows) {
@@ -566,6 +578,18 @@ void RasterizeIn(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowH
   RasterizeRows(canvas, s, box, rowLo, rowHi, rule, antialias, windowed);
 }
 
+template <class Shader>
+void ShadeFill(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi, int colLo, int colHi, FillRule rule,
+               bool antialias, const Shader& shader) {
+  ShaderPainter<Shader> painter{shader, nullptr};
+  if (const ClipMask* clip = canvas.Clip()) {
+    ClippedPainter<ShaderPainter<Shader>> clipped{painter, *clip, s.clipped.data()};
+    RasterizeIn(canvas, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, clipped);
+  } else {
+    RasterizeIn(canvas, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, painter);
+  }
+}
+
 }  // namespace
 
 Canvas::Canvas(std::uint32_t* pixels, int width, int height, int strideInPixels)
@@ -604,10 +628,14 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
 
   // Settle the paint first: a fill that can show nothing stops here.
   paint::Gradient gradient;
+  paint::BitmapShader bitmap;
   std::uint32_t solid = 0;
   bool isSolid = true;
   if (paintSpec.kind == Paint::Kind::Solid) {
     solid = paint::Premultiply(paintSpec.color);
+  } else if (paintSpec.kind == Paint::Kind::Bitmap) {
+    if (!bitmap.Build(paintSpec)) return;
+    isSolid = false;
   } else {
     switch (gradient.Build(paintSpec)) {
       case paint::Gradient::Status::Nothing:
@@ -689,14 +717,10 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
     } else {
       RasterizeIn(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, painter);
     }
+  } else if (paintSpec.kind == Paint::Kind::Bitmap) {
+    ShadeFill(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, bitmap);
   } else {
-    GradientPainter painter{gradient, nullptr};
-    if (clip_) {
-      ClippedPainter<GradientPainter> clipped{painter, *clip_, s.clipped.data()};
-      RasterizeIn(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, clipped);
-    } else {
-      RasterizeIn(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, painter);
-    }
+    ShadeFill(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, gradient);
   }
 }
 

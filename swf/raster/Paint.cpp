@@ -29,13 +29,15 @@ const LinearLight& Light() {
   return table;
 }
 
-std::uint8_t Lerp8(std::uint8_t a, std::uint8_t b, float f) {
-  return static_cast<std::uint8_t>(static_cast<float>(a) + (static_cast<float>(b) - a) * f + 0.5f);
+// a + (b - a) * num / den, truncated as the reference player's tables are.
+std::uint8_t Lerp8(std::uint8_t a, std::uint8_t b, int num, int den) {
+  return static_cast<std::uint8_t>((a * (den - num) + b * num) / den);
 }
 
-Rgba Mix(Rgba a, Rgba b, float f, Interpolation how) {
+Rgba Mix(Rgba a, Rgba b, int num, int den, Interpolation how) {
+  const float f = static_cast<float>(num) / static_cast<float>(den);
   Rgba out;
-  out.a = Lerp8(a.a, b.a, f);
+  out.a = Lerp8(a.a, b.a, num, den);
   if (how == Interpolation::LinearRgb) {
     const LinearLight& t = Light();
     auto ch = [&](std::uint8_t x, std::uint8_t y) {
@@ -46,9 +48,9 @@ Rgba Mix(Rgba a, Rgba b, float f, Interpolation how) {
     out.g = ch(a.g, b.g);
     out.b = ch(a.b, b.b);
   } else {
-    out.r = Lerp8(a.r, b.r, f);
-    out.g = Lerp8(a.g, b.g, f);
-    out.b = Lerp8(a.b, b.b, f);
+    out.r = Lerp8(a.r, b.r, num, den);
+    out.g = Lerp8(a.g, b.g, num, den);
+    out.b = Lerp8(a.b, b.b, num, den);
   }
   return out;
 }
@@ -140,7 +142,7 @@ Gradient::Status Gradient::Build(const Paint& paint) {
       for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
         const int r0 = stops[i].ratio, r1 = stops[i + 1].ratio;
         if (k >= r0 && k <= r1) {
-          c = r1 > r0 ? Mix(stops[i].color, stops[i + 1].color, static_cast<float>(k - r0) / (r1 - r0),
+          c = r1 > r0 ? Mix(stops[i].color, stops[i + 1].color, k - r0, r1 - r0,
                             paint.interpolation)
                       : stops[i + 1].color;
           break;

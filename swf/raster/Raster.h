@@ -52,16 +52,42 @@ struct GradientStop {
 enum class Spread : std::uint8_t { Pad, Reflect, Repeat };
 enum class Interpolation : std::uint8_t { Rgb, LinearRgb };
 
+// A bitmap to paint with: premultiplied pixels like the canvas's, rows
+// `width` pixels apart.
+struct Texture {
+  const std::uint32_t* pixels = nullptr;
+  int width = 0, height = 0;
+};
+
+// channel' = channel * mul / 256 + add on straight colour, each channel
+// r, g, b, a in that order.
+struct ColorTransform {
+  std::int16_t mul[4] = {256, 256, 256, 256};
+  std::int16_t add[4] = {0, 0, 0, 0};
+};
+
 struct Paint {
-  enum class Kind : std::uint8_t { Solid, Linear, Radial, Focal } kind = Kind::Solid;
+  enum class Kind : std::uint8_t { Solid, Linear, Radial, Focal, Bitmap } kind = Kind::Solid;
   Rgba color;                          // Solid
-  std::vector<GradientStop> stops;     // gradients, ratios ascending
+  // Gradients, in record order. Table entry k takes the first pair of
+  // neighbouring stops whose ratios span it, the first colour below the
+  // first ratio and the last colour where no pair does.
+  std::vector<GradientStop> stops;
   // Gradient square (-16384..16384 in x and y; linear runs along x, radial
   // is the unit circle of radius 16384) to device pixels.
   Affine gradientToDevice;
   Spread spread = Spread::Pad;
   Interpolation interpolation = Interpolation::Rgb;
   float focal = 0;                     // Focal: focal point on the x axis, -1..1
+  // Bitmap: image pixel space (pixel i spans [i, i+1)) to device pixels.
+  // Outside the image a repeating paint wraps round and a clipped one
+  // repeats the edge pixels; smooth samples bilinearly, otherwise the
+  // nearest pixel.
+  Texture image;
+  Affine imageToDevice;
+  bool repeat = false, smooth = false;
+  bool transformColors = false;        // Bitmap: apply colorTransform to each pixel
+  ColorTransform colorTransform;
 };
 
 enum class FillRule : std::uint8_t { NonZero, EvenOdd };

@@ -77,4 +77,20 @@ class Gradient {
   double ux_ = 0, uy_ = 0, u0_ = 0, vx_ = 0, vy_ = 0, v0_ = 0;
 };
 
+// A bitmap paint made ready for one fill: the map from device pixel
+// centres to image space, in 32.32 fixed point steps along a row.
+class BitmapShader {
+ public:
+  // False when there is nothing to paint: no pixels, or an image space
+  // collapsed to nothing on the device.
+  bool Build(const Paint& paint);
+  void Shade(std::uint32_t* out, int x, int y, int len) const;
+
+ private:
+  Texture image_;
+  bool repeat_ = false, smooth_ = false, transform_ = false;
+  ColorTransform cx_;
+  double ux_ = 0, uy_ = 0, u0_ = 0, vx_ = 0, vy_ = 0, v0_ = 0;
+};
+
 }  // namespace swf::raster::paint

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "swf/render/BitmapFill.h"
+
 namespace swf {
 
 namespace {
@@ -40,7 +42,7 @@ void AppendPath(raster::Path& path, const std::vector<Segment>& segs, const Matr
   }
 }
 
-// A paint for a fill style; false when the style cannot be drawn yet (bitmaps).
+// A paint for a solid or gradient fill style; false for any other.
 bool MakePaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Paint& p) {
   if (f.type == FillStyle::Solid) {
     p.kind = raster::Paint::Kind::Solid;
@@ -51,12 +53,15 @@ bool MakePaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Pa
   p.kind = f.type == FillStyle::Linear ? raster::Paint::Kind::Linear
            : f.type == FillStyle::Radial ? raster::Paint::Kind::Radial
                                          : raster::Paint::Kind::Focal;
-  std::uint8_t prev = 0;
+  int prev = -1, prevStored = -1;
   for (const GradientRecord& r : f.gradient.records) {
-    // Ratios must ascend; a smaller one is raised to its predecessor.
-    std::uint8_t ratio = std::max(r.ratio, prev);
+    // A ratio that repeats its predecessor's takes the next step, so each
+    // record still shows as a band, as in the reference player; one that
+    // falls behind stays where it is (see the stops' order in Paint).
+    const int ratio = r.ratio == prevStored ? std::min(255, prev + 1) : r.ratio;
+    prevStored = r.ratio;
     prev = ratio;
-    p.stops.push_back({ratio, ToRaster(cx.Apply(r.color))});
+    p.stops.push_back({static_cast<std::uint8_t>(ratio), ToRaster(cx.Apply(r.color))});
   }
   p.gradientToDevice = ToAffine(m * f.matrix);
   p.spread = f.gradient.spread == 1   ? raster::Spread::Reflect
@@ -99,6 +104,7 @@ const ShapeGeometry& Renderer::Geometry(const Shape& shape) {
 
 void Renderer::Draw(const Stage& stage, raster::Canvas& canvas, const Matrix& toDevice, bool antialias) {
   canvas_ = &canvas;
+  movie_ = &stage.GetMovie();
   aa_ = antialias;
   budget_ = limits::kMaxShapeEdgesPerFrame;
   work_ = {limits::kMaxRasterEdgesPerFrame, limits::kMaxPixelsPerFrame};
@@ -116,6 +122,7 @@ void Renderer::Draw(const Stage& stage, raster::Canvas& canvas, const Matrix& to
       canvas.SetClip(clip);
       canvas.SetBudget(budget);
       r.canvas_ = nullptr;
+      r.movie_ = nullptr;
       r.maskMode_ = false;
     }
   } restore{canvas, canvas.Clip(), canvas.Budget(), *this};
@@ -188,8 +195,31 @@ void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
 
 void Renderer::DrawObject(const DisplayObject& obj, const Matrix& om, const CxForm& ocx) {
   if (obj.blendMode > 1 && !maskMode_) return DrawBlended(obj, om, ocx);
-  if (obj.clip) DrawClip(*obj.clip, om, ocx);
-  else if (obj.character->kind == Character::Kind::Shape) DrawShape(*obj.character->shape, om, ocx);
+  if (obj.clip) return DrawClip(*obj.clip, om, ocx);
+  const Shape* shape = nullptr;
+  const ShapeGeometry* g = nullptr;
+  if (ShapeOf(obj, shape, g)) DrawShape(*shape, *g, om, ocx);
+}
+
+bool Renderer::ShapeOf(const DisplayObject& obj, const Shape*& shape, const ShapeGeometry*& g) {
+  const Character& c = *obj.character;
+  if (c.kind == Character::Kind::Shape && c.shape) {
+    shape = c.shape.get();
+    g = &Geometry(*shape);
+    return true;
+  }
+  if (c.kind == Character::Kind::Morph && c.morph) {
+    const MorphCache::Entry& e = morphs_.At(*c.morph, obj.ratio);
+    shape = &e.shape;
+    g = &e.geometry;
+    return true;
+  }
+  return false;
+}
+
+bool Renderer::FillPaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Paint& p) const {
+  if (f.IsBitmap()) return movie_ && MakeBitmapPaint(f, m, cx, *movie_, p);
+  return MakePaint(f, m, cx, p);
 }
 
 void Renderer::Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box, int level) {
@@ -199,8 +229,10 @@ void Renderer::Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box,
       if (child.character) Extent(child, m * child.matrix, box, level + 1);
     return;
   }
-  if (obj.character->kind != Character::Kind::Shape) return;
-  ShapeBox(Geometry(*obj.character->shape), m, box);
+  const Shape* shape = nullptr;
+  const ShapeGeometry* geometry = nullptr;
+  if (!ShapeOf(obj, shape, geometry)) return;
+  ShapeBox(*geometry, m, box);
 }
 
 void Renderer::ShapeBox(const ShapeGeometry& g, const Matrix& m, DeviceBox& box) {
@@ -331,16 +363,20 @@ void Renderer::DrawBlended(const DisplayObject& obj, const Matrix& m, const CxFo
   const bool savedInLayer = inLayer_;
   canvas_ = &layerCanvas;
   inLayer_ = true;
-  if (obj.clip) DrawClip(*obj.clip, m, cx);
-  else if (obj.character->kind == Character::Kind::Shape) DrawShape(*obj.character->shape, m, cx);
+  if (obj.clip) {
+    DrawClip(*obj.clip, m, cx);
+  } else {
+    const Shape* shape = nullptr;
+    const ShapeGeometry* g = nullptr;
+    if (ShapeOf(obj, shape, g)) DrawShape(*shape, *g, m, cx);
+  }
   canvas_ = saved;
   inLayer_ = savedInLayer;
   canvas_->Composite(layer.pixels.data(), w, x0, y0, x1, y1, mode);
   --layersInUse_;
 }
 
-void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) {
-  const ShapeGeometry& g = Geometry(shape);
+void Renderer::DrawShape(const Shape& shape, const ShapeGeometry& g, const Matrix& m, const CxForm& cx) {
   // Outside the window it draws nothing, but counts as drawn, so limits
   // end a windowed frame where they end a whole one.
   bool culled = false;
@@ -361,7 +397,7 @@ void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) 
       if (culled) continue;
       raster::Paint paint;
       if (maskMode_) paint.color = {255, 255, 255, 255};
-      else if (!MakePaint(*part.style, m, cx, paint)) continue;
+      else if (!FillPaint(*part.style, m, cx, paint)) continue;
       raster::Path path;
       AppendPath(path, part.segments, m);
       canvas_->Fill(path, paint, rule, aa_);
@@ -376,12 +412,17 @@ void Renderer::DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx) 
       if (maskMode_) {
         paint.color = {255, 255, 255, 255};
       } else if (ls.fill) {
-        if (!MakePaint(*ls.fill, m, cx, paint)) continue;
+        if (!FillPaint(*ls.fill, m, cx, paint)) continue;
       } else {
         paint.color = ToRaster(cx.Apply(ls.color));
       }
       raster::Stroke st;
-      double widthScale = (ls.noHScale || ls.noVScale) ? 1.0 : scale * 20;
+      // A line that keeps its width along one axis still scales with the
+      // other; with both flags it keeps its width.
+      double widthScale = scale * 20;
+      if (ls.noHScale && ls.noVScale) widthScale = 1.0;
+      else if (ls.noHScale) widthScale = std::hypot(m.c, m.d) * 20;
+      else if (ls.noVScale) widthScale = std::hypot(m.a, m.b) * 20;
       st.width = Pin(ls.width / 20.0 * widthScale);
       auto cap = [](std::uint8_t c) {
         return c == 1 ? raster::Cap::None : c == 2 ? raster::Cap::Square : raster::Cap::Round;
@@ -412,9 +453,11 @@ raster::IntRect Renderer::Track(const DisplayObject& obj, int depth, const Matri
   const bool visible = shown && obj.visible;
   if (obj.clip) {
     if (level <= Stage::kMaxNesting) box = TrackChildren(*obj.clip, memo, m, cx, visible || obj.clipDepth, level + 1);
-  } else if (obj.character && obj.character->kind == Character::Kind::Shape) {
+  } else if (obj.character) {
     DeviceBox b;
-    ShapeBox(Geometry(*obj.character->shape), m, b);
+    const Shape* shape = nullptr;
+    const ShapeGeometry* g = nullptr;
+    if (ShapeOf(obj, shape, g)) ShapeBox(*g, m, b);
     box = {b.x0, b.y0, b.x1, b.y1};
   }
   // A mask shows nothing itself but decides what shows under it.

@@ -7,6 +7,7 @@
 
 #include "swf/display/Stage.h"
 #include "swf/render/Geometry.h"
+#include "swf/render/Morph.h"
 #include "swf/raster/Raster.h"
 
 namespace swf {
@@ -60,7 +61,11 @@ class Renderer {
 
   void DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx);
   void DrawObject(const DisplayObject& obj, const Matrix& m, const CxForm& cx);
-  void DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx);
+  void DrawShape(const Shape& shape, const ShapeGeometry& g, const Matrix& m, const CxForm& cx);
+  // The shape an object draws (a shape, or a morph at its ratio); false for other kinds.
+  bool ShapeOf(const DisplayObject& obj, const Shape*& shape, const ShapeGeometry*& g);
+  // Any fill style's paint; false when it cannot be drawn.
+  bool FillPaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Paint& p) const;
   // Draws an object into a fresh layer, then combines it with the target.
   void DrawBlended(const DisplayObject& obj, const Matrix& m, const CxForm& cx);
   // Draws a mask object into the next free layer, within the current clip.
@@ -85,6 +90,8 @@ class Renderer {
   bool ChargePixels(std::uint64_t n);
 
   std::unordered_map<const Shape*, ShapeGeometry> cache_;
+  MorphCache morphs_;
+  const Movie* movie_ = nullptr;  // during Draw: the dictionary bitmap fills name
   raster::Canvas* canvas_ = nullptr;
   bool aa_ = true;
   bool maskMode_ = false;  // drawing a mask: shapes only give coverage

@@ -206,7 +206,12 @@ void WriteShape(BitWriter& w, const Shape& s) {
   }
   unsigned fillBits = 0, lineBits = 0;
   WriteStyles(w, s.version, s.fills, s.lines, fillBits, lineBits);
-  for (const ShapeRecord& r : s.records) {
+  WriteShapeRecords(w, s.version, s.records, fillBits, lineBits);
+}
+
+void WriteShapeRecords(BitWriter& w, int version, const std::vector<ShapeRecord>& records, unsigned fillBits,
+                       unsigned lineBits) {
+  for (const ShapeRecord& r : records) {
     if (r.kind == ShapeRecord::Kind::StyleChange) {
       w.Bits(0, 1);
       w.Bits(r.hasNewStyles, 1);
@@ -223,7 +228,7 @@ void WriteShape(BitWriter& w, const Shape& s) {
       if (r.fill0) w.Bits(*r.fill0, fillBits);
       if (r.fill1) w.Bits(*r.fill1, fillBits);
       if (r.line) w.Bits(*r.line, lineBits);
-      if (r.hasNewStyles) WriteStyles(w, s.version, r.newFills, r.newLines, fillBits, lineBits);
+      if (r.hasNewStyles) WriteStyles(w, version, r.newFills, r.newLines, fillBits, lineBits);
     } else if (r.kind == ShapeRecord::Kind::Straight) {
       w.Bits(1, 1);
       w.Bits(1, 1);

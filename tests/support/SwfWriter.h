@@ -48,6 +48,9 @@ void WriteGradient(BitWriter& w, const Gradient& g, int shapeVersion, bool focal
 void WriteFillStyle(BitWriter& w, const FillStyle& f, int shapeVersion);
 void WriteLineStyle(BitWriter& w, const LineStyle& l, int shapeVersion);
 void WriteShape(BitWriter& w, const Shape& s);  // DefineShape body, version from s.version
+// Edge and style-change records after the style arrays, with the end record.
+void WriteShapeRecords(BitWriter& w, int version, const std::vector<ShapeRecord>& records, unsigned fillBits,
+                       unsigned lineBits);
 void WritePlaceObject(BitWriter& w, const PlaceObject& p);  // version from p.version
 void WriteRemoveObject(BitWriter& w, const RemoveObject& r, int version);
 

@@ -6,13 +6,18 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "swf/Limits.h"
 #include "swf/Player.h"
+#include "swf/format/Movie.h"
 #include "tests/support/SwfActionsExtra.h"
+#include "tests/support/SwfMediaExtra.h"
 #include "tests/support/SwfWriter.h"
 
 // ---- allocation counter for the whole test binary ----
@@ -329,6 +334,167 @@ TEST_P(Drawing, FrameEndsWithinItsBudgetAndTheNextOneDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, Drawing, ::testing::ValuesIn(kDraw),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- bitmaps ----
+
+using Bytes = std::vector<std::uint8_t>;
+
+// zlib data of n zero bytes, made once per size.
+const Bytes& Zeros(std::size_t n) {
+  static std::map<std::size_t, Bytes> made;
+  auto it = made.find(n);
+  if (it == made.end()) it = made.emplace(n, Zlib(Bytes(n, 0))).first;
+  return it->second;
+}
+
+// A movie whose one shape fills the stage with bitmap `id`.
+void FillWithBitmap(MovieWriter& m, std::uint16_t id) {
+  ShapeBuilder b(3);
+  b.Rectangle(0, 0, 200 * kTwips, 200 * kTwips, b.AddFill(BitmapFill(id, Matrix{kTwips, 0, 0, kTwips, 0, 0})));
+  m.DefineShape(b.Build(500));
+  m.PlaceNew(1, 500).ShowFrame();
+}
+
+void LosslessTag(MovieWriter& m, std::uint16_t id, int w, int h, const Bytes& zlibData) {
+  BitWriter body;
+  body.U16(id);
+  body.U8(5);
+  body.U16(static_cast<std::uint16_t>(w));
+  body.U16(static_cast<std::uint16_t>(h));
+  body.Bytes(zlibData);
+  m.Tag(36, body.Take(), true);
+}
+
+// Claims 8192 x 8192 pixels (past the one-bitmap limit) in a few bytes.
+Bytes HugeLossless() {
+  MovieWriter m(8, 200, 200);
+  LosslessTag(m, 1, 8192, 8192, Zeros(1 << 20));
+  FillWithBitmap(m, 1);
+  return m.Bytes(true);
+}
+
+// Six 4096 x 2048 bitmaps of compressed zeros: four fill the movie's
+// bitmap memory, the last two are refused.
+Bytes ManyLargeBitmaps() {
+  MovieWriter m(8, 200, 200);
+  for (std::uint16_t id = 1; id <= 6; ++id) LosslessTag(m, id, 4096, 2048, Zeros(std::size_t{4096} * 2048 * 4));
+  FillWithBitmap(m, 6);
+  return m.Bytes(true);
+}
+
+// A two-entry palette whose pixels all use index 255.
+Bytes PaletteIndexesPastTheTable() {
+  MovieWriter m(8, 200, 200);
+  Bytes raw = {255, 0, 0, 0, 255, 0};
+  raw.resize(raw.size() + 64 * 64, 255);
+  DefineBitsLossless(m, 1, 1, 3, 64, 64, raw, 1);
+  FillWithBitmap(m, 1);
+  return m.Bytes(true);
+}
+
+// A small JPEG whose frame header claims 60000 x 60000 pixels.
+Bytes JpegClaimingHugeSize() {
+  Bytes jpeg = EncodeJpeg(8, 8, Bytes(8 * 8 * 3, 128));
+  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = jpeg[i + 7] = 0xEA;  // height and width 0xEA60
+      jpeg[i + 6] = jpeg[i + 8] = 0x60;
+      break;
+    }
+  MovieWriter m(8, 200, 200);
+  DefineBitsJpeg2(m, 1, jpeg);
+  FillWithBitmap(m, 1);
+  return m.Bytes(true);
+}
+
+void PngChunk(Bytes& png, const char* type, const Bytes& data) {
+  const std::uint32_t n = static_cast<std::uint32_t>(data.size());
+  png.insert(png.end(), {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                         static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+  const std::size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  const uLong crc = crc32(0, png.data() + start, static_cast<uInt>(png.size() - start));
+  png.insert(png.end(), {static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+                         static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)});
+}
+
+// A 16 x 16 PNG whose image data inflates to 64 MB.
+Bytes PngBomb() {
+  Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  PngChunk(png, "IHDR", {0, 0, 0, 16, 0, 0, 0, 16, 8, 6, 0, 0, 0});
+  PngChunk(png, "IDAT", Zeros(std::size_t{64} << 20));
+  PngChunk(png, "IEND", {});
+  MovieWriter m(8, 200, 200);
+  DefineBitsJpeg2(m, 1, png);
+  FillWithBitmap(m, 1);
+  return m.Bytes(true);
+}
+
+// A JPEG with an alpha plane that inflates to 64 MB: only the picture's
+// 64 bytes of it are read.
+Bytes AlphaBomb() {
+  MovieWriter m(8, 200, 200);
+  Bytes tagBody;
+  {
+    BitWriter w;
+    const Bytes jpeg = EncodeJpeg(8, 8, Bytes(8 * 8 * 3, 128));
+    w.U16(2);
+    w.U32(static_cast<std::uint32_t>(jpeg.size()));
+    w.Bytes(jpeg);
+    w.Bytes(Zeros(std::size_t{64} << 20));
+    tagBody = w.Take();
+  }
+  m.Tag(35, tagBody, true);
+  FillWithBitmap(m, 2);
+  return m.Bytes(true);
+}
+
+struct BitmapCase {
+  const char* name;
+  Bytes (*movie)();
+  std::size_t refused;    // bitmaps left without pixels, each with a warning
+  std::size_t maxPeakMB;  // beside the canvas
+  std::uint32_t centre;   // the stage's centre after the fill: nothing it may show
+};
+
+const BitmapCase kBitmaps[] = {
+    {"HugeLossless", HugeLossless, 1, 8, 0xFFFFFFFF},
+    // The kept bitmaps, and one being decoded beside its inflated data.
+    {"ManyLargeBitmaps", ManyLargeBitmaps, 2, limits::kMaxMovieBitmapPixels * 4 / kMB + 80, 0xFFFFFFFF},
+    {"PaletteIndexesPastTheTable", PaletteIndexesPastTheTable, 0, 8, 0xFFFFFFFF},  // transparent
+    {"JpegClaimingHugeSize", JpegClaimingHugeSize, 1, 8, 0xFFFFFFFF},
+    {"PngBomb", PngBomb, 1, 8, 0xFFFFFFFF},
+    {"AlphaBomb", AlphaBomb, 0, 8, 0xFFFFFFFF},  // decoded: the alpha plane is zeros
+};
+
+class HostileBitmaps : public ::testing::TestWithParam<BitmapCase> {};
+
+TEST_P(HostileBitmaps, RefusedOrDecodedWithinTheirMemory) {
+  const BitmapCase& c = GetParam();
+  const Bytes movie = c.movie();
+  {
+    PeakMeter meter;
+    const Movie parsed = ParseMovie(movie);
+    EXPECT_EQ(parsed.warnings.size(), c.refused);
+    std::size_t withoutPixels = 0;
+    for (const auto& [id, ch] : parsed.characters)
+      withoutPixels += ch.kind == Character::Kind::Bitmap && !ch.bitmap;
+    EXPECT_EQ(withoutPixels, c.refused);
+    EXPECT_LT(meter.Peak(), c.maxPeakMB * kMB + movie.size() * 2);
+  }
+  std::vector<std::uint32_t> pixels(200 * 200, 0xFFFFFFFF);
+  raster::Canvas canvas(pixels.data(), 200, 200, 200);
+  Player p;
+  p.SetBackgroundColor(0xFFFFFF);
+  p.Load(movie);
+  p.Advance();
+  p.Render(canvas);
+  EXPECT_EQ(pixels[100 * 200 + 100], c.centre);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, HostileBitmaps, ::testing::ValuesIn(kBitmaps),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
