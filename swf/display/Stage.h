@@ -104,6 +104,7 @@ class Stage {
   void ReportSkippedCodec();
   // Sounds that ended since the last tick: script objects wanting onSoundComplete.
   std::map<std::uint64_t, avm1::Value> soundCallbacks;
+  std::uint64_t nextSoundToken = 1;
 
  private:
   friend struct Clip;

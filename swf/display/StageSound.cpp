@@ -1,6 +1,7 @@
 // The stage's side of sound: StartSound tags, the timelines' stream sounds
 // kept in step with the audio, and the script objects waiting for a sound's end.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -78,6 +79,10 @@ void Stage::StreamStopped(Clip& c) {
 
 void Stage::DeliverSoundEvents() {
   if (!mixer_) return;
+  // Sound objects show where their sound is, as of this frame.
+  for (auto& [token, target] : soundCallbacks)
+    if (auto ms = mixer_->PositionMs(token); ms && target.IsObject())
+      target.obj->Set("position", "position", avm1::Value::Num(std::floor(*ms)));
   std::vector<std::uint64_t> ended = mixer_->TakeFinished();
   if (ended.empty()) return;
   inQueue_ = true;

@@ -10,6 +10,7 @@
 #include "swf/format/Movie.h"
 #include "swf/format/Tags.h"
 #include "swf/media/SoundDecoder.h"
+#include "tests/support/SwfActionsExtra.h"
 #include "tests/support/SwfSoundWriter.h"
 #include "tests/support/SwfWriter.h"
 
@@ -434,6 +435,76 @@ TEST_F(SoundPlayer, StartSoundStopAllSoundsAndSkippedCodecs) {
   // One report for both Nellymoser starts.
   ASSERT_EQ(traces.size(), 1u);
   EXPECT_NE(traces[0].find("Nellymoser"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace swf
+
+namespace swf {
+namespace {
+
+// s.method(args...) with the result dropped.
+Actions& CallS(Actions& a, const char* method, std::initializer_list<Actions::PushValue> argsReversed) {
+  a.Push(argsReversed).Push({static_cast<int>(argsReversed.size()), "s"}).Op(avm1::Op::GetVariable);
+  return a.Push({method}).Op(avm1::Op::CallMethod).Op(avm1::Op::Pop);
+}
+Actions& TraceS(Actions& a, const char* member, bool call) {
+  if (call) return a.Push({0, "s"}).Op(avm1::Op::GetVariable).Push({member}).Op(avm1::Op::CallMethod).Trace();
+  return a.Push({"s"}).Op(avm1::Op::GetVariable).Push({member}).Op(avm1::Op::GetMember).Trace();
+}
+
+TEST_F(SoundPlayer, SoundObjectPlaysAnAttachedSoundWithItsVolumeAndPan) {
+  auto tone = PcmSound(1, 44100, false, {});
+  tone->data = Pcm16({});
+  for (int i = 0; i < 4410; ++i) {
+    tone->data.push_back(0x10);
+    tone->data.push_back(0x27);  // 10000
+  }
+  tone->sampleCount = 4410;
+  Actions a;
+  a.Push({"s", 0, "Sound"}).Op(avm1::Op::NewObject).Op(avm1::Op::SetVariable);
+  CallS(a, "attachSound", {"tone"});
+  CallS(a, "setVolume", {50});
+  CallS(a, "setPan", {-100});
+  Actions done;
+  done.Trace("done");
+  a.Push({"s"}).Op(avm1::Op::GetVariable).Push({"onSoundComplete"});
+  test::DefineFunction(a, "", {}, done);
+  a.Op(avm1::Op::SetMember);
+  CallS(a, "start", {2, 0});  // loops 2, offset 0
+  TraceS(a, "duration", false);
+  TraceS(a, "getVolume", true);
+  TraceS(a, "getPan", true);
+  a.Stop();
+  MovieWriter m(6, 100, 100, 10);
+  m.Tag(tag::DefineSound, test::DefineSoundBody(*tone));
+  test::BitWriter ex;
+  ex.U16(1);
+  ex.U16(1);
+  ex.String("tone");
+  m.Tag(tag::ExportAssets, ex.Take());
+  m.DoAction(a);
+  m.ShowFrame();
+  NoLock sink;
+  p.SetAudioSink(&sink);
+  p.Load(m.Bytes());
+  p.Advance();
+  EXPECT_EQ(Frames(), (std::vector<std::string>{"100", "50", "-100"}));
+  ASSERT_EQ(p.Mixer().VoiceCount(), 1u);
+  std::vector<std::int16_t> out(2205 * 2);
+  p.MixAudio(out.data(), 2205);
+  EXPECT_EQ(out[0], 5000);  // half volume, all left
+  EXPECT_EQ(out[1], 0);
+  p.Advance();
+  traces.clear();
+  // Two loops of 100 ms: 50 ms played, 150 ms to go, then the call.
+  std::vector<std::int16_t> rest(4410 * 2 * 2);
+  p.MixAudio(rest.data(), 4410 + 2205);
+  EXPECT_EQ(rest[2 * 4410], 5000);  // the second loop
+  EXPECT_TRUE(Frames().empty());
+  p.MixAudio(rest.data(), 10);
+  p.Advance();
+  EXPECT_EQ(Frames(), std::vector<std::string>{"done"});
 }
 
 }  // namespace
