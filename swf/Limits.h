@@ -63,8 +63,6 @@ inline constexpr std::uint64_t kMaxLayerPixels = 48u << 20;
 // ---- sound ----
 // Sounds playing at once (event sounds and streams): the original mixes 32.
 inline constexpr std::size_t kMaxVoices = 32;
-// A sound file a script loads: a long piece of music is a few MB.
-inline constexpr std::size_t kMaxLoadedSoundBytes = 16u << 20;
 // Decoded frames a voice holds ahead of the output: about a second.
 inline constexpr std::size_t kMaxVoiceBufferFrames = 48000;
 
