@@ -7,7 +7,8 @@ pkgs=(
   zlib1g-dev libstb-dev libcairo2-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev
   clang-14 libclang-rt-14-dev
-  wine wine64 xvfb xauth xdotool imagemagick x11-utils pulseaudio
+  wine wine64 xvfb xauth xdotool imagemagick x11-utils pulseaudio pulseaudio-utils
+  libmpg123-dev
   python3
 )
 missing=()

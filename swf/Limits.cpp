@@ -18,6 +18,7 @@ const char* LimitReport::Describe(Limit l) {
     case Limit::DrawPixels: return "a frame has too many pixels to draw";
     case Limit::Layers: return "too many mask or blend layers open";
     case Limit::Memory: return "out of memory";
+    case Limit::Voices: return "too many sounds at once";
     case Limit::Count: break;
   }
   return "limit reached";

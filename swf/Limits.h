@@ -67,6 +67,12 @@ inline constexpr std::size_t kMaxOpenLayers = 32;
 // Their pixels together: 23 layers at 1920 x 1080, 5 at 3840 x 2160 (192 MB).
 inline constexpr std::uint64_t kMaxLayerPixels = 48u << 20;
 
+// ---- sound ----
+// Sounds playing at once (event sounds and streams): the original mixes 32.
+inline constexpr std::size_t kMaxVoices = 32;
+// Decoded frames a voice holds ahead of the output: about a second.
+inline constexpr std::size_t kMaxVoiceBufferFrames = 48000;
+
 }  // namespace swf::limits
 
 #include <functional>
@@ -77,7 +83,7 @@ namespace swf {
 // Which cap a movie ran into.
 enum class Limit : std::uint8_t {
   ActionBudget, ScriptDepth, BlockNesting, ScriptStack, ScriptObjects, ScriptHeap, StringLength,
-  Intervals, DisplayObjects, Nesting, DrawEdges, DrawPixels, Layers, Memory, Count
+  Intervals, DisplayObjects, Nesting, DrawEdges, DrawPixels, Layers, Memory, Voices, Count
 };
 
 // Tells the host once per movie and kind, through its trace callback.

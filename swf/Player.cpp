@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "swf/audio/Mixer.h"
 #include "swf/avm1/Runtime.h"
 #include "swf/format/Movie.h"
 #include "swf/render/Renderer.h"
@@ -11,8 +12,29 @@
 
 namespace swf {
 
-Player::Player() : actionBudget_(Stage::kDefaultActionBudget) {}
-Player::~Player() = default;
+Player::Player() : mixer_(std::make_unique<audio::Mixer>()), actionBudget_(Stage::kDefaultActionBudget) {
+  mixer_->SetMp3Factory(media::BuiltInMp3Factory());
+}
+
+Player::~Player() {
+  stage_.reset();
+  retired_.clear();
+}
+
+void Player::SetAudioSink(audio::Sink* sink) {
+  mixer_->StopAll();
+  mixer_->SetSink(sink);
+  sink_ = sink;
+}
+
+void Player::MixAudio(std::int16_t* out, std::size_t frames) { mixer_->Mix(out, frames); }
+void Player::SetVolume(double v) { mixer_->SetVolume(v); }
+void Player::SetMp3Decoder(media::Mp3Factory f) { mixer_->SetMp3Factory(std::move(f)); }
+
+void Player::StopAllSounds() {
+  if (stage_) stage_->StopAllSounds();
+  else mixer_->StopAll();
+}
 
 void Player::Load(std::span<const std::uint8_t> bytes) {
   Unload();
@@ -45,7 +67,9 @@ void Player::Start() {
     if (gen == generation_ && onGetURL) onGetURL(u, t);
   };
   if (stage_ && advancing_) retired_.push_back(std::move(stage_));
+  mixer_->Reset();
   stage_ = std::make_unique<Stage>(movie_, std::move(cb));
+  stage_->SetMixer(mixer_.get());
   stage_->SetActionBudget(actionBudget_);
   renderer_ = std::make_unique<Renderer>();
   dirty_ = true;
@@ -53,6 +77,7 @@ void Player::Start() {
 }
 
 void Player::Unload() {
+  mixer_->Reset();  // silent at once, whoever pulls the mix
   ++generation_;
   if (advancing_ && stage_) retired_.push_back(std::move(stage_));
   stage_.reset();
@@ -123,6 +148,16 @@ void Player::Advance(double elapsedMs) {
     running->ReportLimit(Limit::Memory);
   }
   --advancing_;
+  if (!sink_ && stage_.get() == running) {
+    // Nobody plays the mix: sounds still run their course, unheard.
+    silentFrames_ += audio::kOutputRate / FrameRate();
+    std::size_t n = static_cast<std::size_t>(silentFrames_);
+    silentFrames_ -= static_cast<double>(n);
+    if (mixer_->VoiceCount()) {
+      std::vector<std::int16_t> scratch(n * 2);
+      mixer_->Mix(scratch.data(), n);
+    }
+  }
   if (stage_.get() == running && running->Changed()) dirty_ = true;
   retired_.clear();
 }

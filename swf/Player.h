@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "swf/Error.h"
+#include "swf/media/SoundDecoder.h"
 #include "swf/raster/Raster.h"
 
 namespace swf {
@@ -25,6 +26,10 @@ namespace swf {
 class Stage;
 class Renderer;
 struct Movie;
+namespace audio {
+class Mixer;
+class Sink;
+}
 
 enum class ScaleMode : int { ShowAll = 0, NoBorder = 1, ExactFit = 2, NoScale = 3 };
 
@@ -96,6 +101,17 @@ class Player {
   void KeyDown(int keyCode);
   void KeyUp(int keyCode);
 
+  // Sound, mixed at 44.1 kHz 16-bit stereo. A host that plays it attaches
+  // its sink and pulls the mix with MixAudio from its own thread; the
+  // stream sounds then lead the timelines. Without a sink time passes
+  // silently with each Advance.
+  void SetAudioSink(audio::Sink* sink);
+  void MixAudio(std::int16_t* out, std::size_t frames);
+  void SetVolume(double v);  // 0 to 1
+  void SetMp3Decoder(media::Mp3Factory f);
+  void StopAllSounds();
+  audio::Mixer& Mixer() { return *mixer_; }
+
   // The running movie, for tools and tests that look inside (null when unloaded).
   Stage* GetStage() { return stage_.get(); }
 
@@ -106,6 +122,9 @@ class Player {
  private:
   void Start();
 
+  std::unique_ptr<audio::Mixer> mixer_;  // outlives every stage
+  audio::Sink* sink_ = nullptr;
+  double silentFrames_ = 0;  // output frames owed to the silent clock
   std::shared_ptr<const Movie> movie_;
   std::unique_ptr<Stage> stage_;
   std::unique_ptr<Renderer> renderer_;

@@ -35,7 +35,8 @@ MovieControl::MovieControl(Control* parent) : Control(parent, Kind::Movie), play
   ApplySettings();
 }
 
-MovieControl::~MovieControl() = default;
+// The window (and the sound output it runs) goes while the player is still here.
+MovieControl::~MovieControl() { DestroyHandle(); }
 
 void MovieControl::ApplySettings() {
   player_->SetQuality(quality_);

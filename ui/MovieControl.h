@@ -81,6 +81,8 @@ class MovieControl : public Control {
   void MouseDown(int x, int y);
   void MouseUp(int x, int y);
   void KeyDown(int key);
+  // The engine, for the backend's sound output.
+  swf::Player& Engine() { return *player_; }
   // What the last load failed with (empty after a good load).
   const std::string& LastError() const { return lastError_; }
 

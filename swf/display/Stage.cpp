@@ -24,7 +24,10 @@ std::uint64_t Stage::Register(Clip* c) {
   return s;
 }
 
-void Stage::Unregister(Clip* c) { clips_.erase(c->serial); }
+void Stage::Unregister(Clip* c) {
+  StreamStopped(*c);
+  clips_.erase(c->serial);
+}
 
 Clip* Stage::FindClip(std::uint64_t serial) {
   auto it = clips_.find(serial);
@@ -49,6 +52,7 @@ void Stage::CollectGarbage() {
       [this](const avm1::Runtime::Visitor& mark) {
         for (auto& [serial, c] : clips_)
           for (auto& [k, v] : c->vars) mark(v);
+        for (auto& [token, v] : soundCallbacks) mark(v);  // Sound objects awaiting their end
       },
       MeasureClips());
 }
@@ -96,16 +100,26 @@ void Stage::Tick(double elapsedMs) {
     }
   }
   RunQueue();
+  DeliverSoundEvents();
   runtime_.clockMs += 1000.0 / (movie_->header.frameRate > 0 ? movie_->header.frameRate : 12);
   RunIntervals();
 }
 
 void Stage::AdvanceClip(Clip& c) {
-  if (!c.playing) return;
+  if (!c.playing) {
+    StreamStopped(c);
+    return;
+  }
   int total = c.TotalFrames();
   if (c.currentFrame == 0) {
     RunFrame(c, 1);
   } else if (c.currentFrame < total) {
+    // Frames the stream sound has passed already play now, undrawn.
+    std::uint64_t self = c.serial;
+    for (int lead = StreamLead(c); lead > 0 && c.currentFrame + 1 < total && !budgetExceeded_; --lead) {
+      RunFrame(c, c.currentFrame + 1);
+      if (!FindClip(self)) return;
+    }
     RunFrame(c, c.currentFrame + 1);
   } else if (total > 1) {
     Goto(c, 1, true);
@@ -123,6 +137,7 @@ void Stage::RunFrame(Clip& c, int frame) {
   }
   if (!FindClip(self)) return;
   c.currentFrame = frame;
+  StartFrameSounds(c, frame);
   QueueFrameActions(c, frame);
   EnterNewClips(created);
 }
@@ -313,13 +328,17 @@ void Stage::Goto(Clip& c, int frame, bool play) {
   if (!FindClip(self)) return;
   c.currentFrame = frame;
   c.playing = play;
+  StartFrameSounds(c, frame);
   EnterNewClips(createdBefore);
   if (!FindClip(self)) return;
   QueueFrameActions(c, frame);
   EnterNewClips(created);
 }
 
-void Stage::SetPlaying(Clip& c, bool play) { c.playing = play; }
+void Stage::SetPlaying(Clip& c, bool play) {
+  c.playing = play;
+  if (!play) StreamStopped(c);
+}
 
 std::string Stage::TargetPath(const Clip& c) const {
   if (!c.parent) return "_level0";

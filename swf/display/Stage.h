@@ -21,6 +21,9 @@ namespace swf {
 
 class Stage;
 struct Clip;
+namespace audio {
+class Mixer;
+}
 
 
 struct StageCallbacks {
@@ -95,6 +98,16 @@ class Stage {
   // Queues a call of a clip's handler method (onEnterFrame, onLoad) if it has one.
   void QueueEvent(Clip& c, const char* method);
 
+  // Sound (StageSound.cpp). Without a mixer the movie plays silent.
+  void SetMixer(audio::Mixer* m) { mixer_ = m; }
+  audio::Mixer* GetMixer() { return mixer_; }
+  void StopAllSounds();
+  // Says once per movie that a sound in a codec we do not play is skipped.
+  void ReportSkippedCodec();
+  // Sounds that ended since the last tick: script objects wanting onSoundComplete.
+  std::map<std::uint64_t, avm1::Value> soundCallbacks;
+  std::uint64_t nextSoundToken = 1;
+
  private:
   friend struct Clip;
   friend class Interpreter;
@@ -111,6 +124,11 @@ class Stage {
 
   std::size_t MeasureClips() const;
   void RunFrame(Clip& c, int frame);
+  void StartFrameSounds(Clip& c, int frame);
+  // Extra frames to play when the clip's stream sound ran ahead of it.
+  int StreamLead(Clip& c);
+  void StreamStopped(Clip& c);
+  void DeliverSoundEvents();
   void AdvanceClip(Clip& c);
   void ApplyPlace(Clip& c, const PlaceObject& p, int frame, std::vector<std::uint64_t>& created);
   void ApplyRemove(Clip& c, const RemoveObject& r);
@@ -139,6 +157,8 @@ class Stage {
   std::uint64_t ticks_ = 0;
   std::uint32_t instanceCount_ = 0;  // for "instanceN" names of unnamed clips
   bool inQueue_ = false;
+  audio::Mixer* mixer_ = nullptr;
+  bool codecReported_ = false;
 
  void RunIntervals();
 

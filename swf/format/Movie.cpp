@@ -111,6 +111,7 @@ class Parser {
   bool ParseTimeline(Reader& r, Timeline& tl, bool root) {
     Frame frame;
     bool frameHasTags = false;
+    std::shared_ptr<SoundStream> stream;
     TagHeader t;
     for (;;) {
       if (r.AtEnd()) break;
@@ -150,6 +151,37 @@ class Parser {
           Add(frame, std::move(c), frameHasTags);
           continue;
         }
+        case tag::StartSound:
+        case tag::StartSound2: {
+          ControlTag c;
+          c.kind = ControlTag::Kind::StartSound;
+          if (!Try([&] {
+                auto s = std::make_shared<StartSound>();
+                if (t.code == tag::StartSound) s->id = body.U16();
+                else s->className = body.String();
+                s->info = ReadSoundInfo(body);
+                c.sound = std::move(s);
+              }))
+            continue;
+          Add(frame, std::move(c), frameHasTags);
+          continue;
+        }
+        case tag::SoundStreamHead:
+        case tag::SoundStreamHead2:
+          // A second head starts a new stream; its blocks replace the old.
+          if (Try([&] { stream = std::make_shared<SoundStream>(ReadSoundStreamHead(body)); }))
+            tl.stream = stream;
+          continue;
+        case tag::SoundStreamBlock:
+          if (stream && stream->format.Playable()) {
+            Try([&] {
+              std::size_t n = body.Remaining();
+              if (streamBytes_ + n > kMaxMovieSize) return;
+              streamBytes_ += n;
+              stream->blocks.push_back({static_cast<int>(tl.frames.size()), ReadStreamBlock(body, stream->format)});
+            });
+          }
+          continue;
         case tag::FrameLabel: {
           std::string label = body.String();
           auto key = ToLower(label);
@@ -240,6 +272,18 @@ class Parser {
           movie_.characters.emplace(id, std::move(c));
         });
         return;
+      case tag::DefineSound: {
+        Try([&] {
+          auto s = std::make_shared<SoundDef>(ReadDefineSound(body));
+          Character c;
+          c.kind = Character::Kind::Sound;
+          c.tagCode = code;
+          std::uint16_t id = s->id;
+          c.sound = std::move(s);
+          movie_.characters.emplace(id, std::move(c));
+        });
+        return;
+      }
       case tag::DefineSprite: {
         Try([&] {
           auto sp = std::make_shared<Sprite>();
@@ -318,6 +362,7 @@ class Parser {
   std::size_t controlTags_ = 0;
   std::vector<std::uint8_t> jpegTables_;
   std::uint64_t bitmapPixels_ = 0;  // decoded so far, against the movie's limit
+  std::size_t streamBytes_ = 0;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "swf/Limits.h"
+#include "swf/format/Sound.h"
 #include "swf/format/Tags.h"
 #include "swf/format/Types.h"
 #include "swf/media/Bitmap.h"
@@ -32,10 +33,11 @@ struct Header {
 };
 
 struct ControlTag {
-  enum class Kind : std::uint8_t { Place, Remove, Action, InitAction };
+  enum class Kind : std::uint8_t { Place, Remove, Action, InitAction, StartSound };
   Kind kind = Kind::Place;
   PlaceObject place;
   RemoveObject remove;
+  std::shared_ptr<const StartSound> sound;
   std::vector<std::uint8_t> actions;
   std::uint16_t spriteId = 0;  // InitAction
 };
@@ -47,6 +49,7 @@ struct Frame {
 struct Timeline {
   std::vector<Frame> frames;
   std::map<std::string, int> labels;  // lower-case label -> 0-based frame
+  std::shared_ptr<const SoundStream> stream;  // null without SoundStreamHead
   int FrameCount() const { return static_cast<int>(frames.size()); }
   std::optional<int> FindLabel(const std::string& name) const;  // case-insensitive
 };
@@ -58,13 +61,14 @@ struct Sprite {
 };
 
 struct Character {
-  enum class Kind : std::uint8_t { Shape, Sprite, Bitmap, Morph, Other };
+  enum class Kind : std::uint8_t { Shape, Sprite, Bitmap, Morph, Sound, Other };
   Kind kind = Kind::Other;
   std::uint16_t tagCode = 0;
   std::shared_ptr<const Shape> shape;
   std::shared_ptr<const Sprite> sprite;
   std::shared_ptr<const media::Bitmap> bitmap;  // decoded; null when it could not be
   std::shared_ptr<const MorphShape> morph;
+  std::shared_ptr<const SoundDef> sound;
 };
 
 struct Movie {

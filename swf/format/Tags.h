@@ -13,6 +13,8 @@ enum : std::uint16_t {
   RemoveObject2 = 28, DefineShape3 = 32, DefineEditText = 37, DefineSprite = 39, FrameLabel = 43,
   ExportAssets = 56, DoInitAction = 59, FileAttributes = 69, PlaceObject3 = 70, DoAbc = 72,
   DoAbc2 = 82, DefineShape4 = 83,
+  DefineSound = 14, StartSound = 15, DefineButtonSound = 17, SoundStreamHead = 18,
+  SoundStreamBlock = 19, SoundStreamHead2 = 45, StartSound2 = 89,
 };
 }
 

@@ -1,4 +1,5 @@
 // swfrender: renders frames of a movie to PNG files.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -11,6 +12,7 @@
 
 #include "swf/Player.h"
 #include "swf/Png.h"
+#include "swf/audio/Mixer.h"
 
 namespace {
 
@@ -18,7 +20,9 @@ const char* kUsage =
     "usage: swfrender MOVIE --frame N|A-B [--size WxH] [--scale showall|noborder|exactfit|noscale]\n"
     "                 [--quality low|autolow|autohigh|high|best] [--background RRGGBB]\n"
     "                 [--fscommands] [--trace] -o OUT.png\n"
-    "A frame range needs a numbered output name such as out_%03d.png.\n";
+    "       swfrender MOVIE --audio OUT.wav --seconds N [--trace]\n"
+    "A frame range needs a numbered output name such as out_%03d.png.\n"
+    "--audio plays the movie for N seconds and writes its sound (44.1 kHz 16-bit stereo).\n";
 
 struct Failure {
   std::string message;
@@ -57,9 +61,49 @@ bool HasNumberPattern(const std::string& p) {
   return i < p.size() && p[i] == 'd';
 }
 
+// The movie's mixed sound over `seconds`, played tick by tick as a host would.
+void WriteAudio(swf::Player& player, const std::string& path, int seconds) {
+  struct NoLock : swf::audio::Sink {
+    void Lock() override {}
+    void Unlock() override {}
+  } sink;
+  player.SetAudioSink(&sink);
+  const std::size_t total = static_cast<std::size_t>(seconds) * swf::audio::kOutputRate;
+  std::vector<std::int16_t> pcm(total * 2);
+  double owed = 0;
+  std::size_t done = 0;
+  while (done < total) {
+    player.Advance();
+    owed += swf::audio::kOutputRate / player.FrameRate();
+    std::size_t n = std::min(total - done, static_cast<std::size_t>(owed));
+    owed -= static_cast<double>(n);
+    player.MixAudio(pcm.data() + done * 2, n);
+    done += n;
+  }
+  player.SetAudioSink(nullptr);
+  std::ofstream f(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) f.put(static_cast<char>(v >> (8 * i))); };
+  auto u16 = [&](std::uint16_t v) { f.put(static_cast<char>(v)); f.put(static_cast<char>(v >> 8)); };
+  const std::uint32_t bytes = static_cast<std::uint32_t>(pcm.size() * 2);
+  f.write("RIFF", 4);
+  u32(36 + bytes);
+  f.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);  // PCM
+  u16(2);
+  u32(swf::audio::kOutputRate);
+  u32(swf::audio::kOutputRate * 4);
+  u16(4);
+  u16(16);
+  f.write("data", 4);
+  u32(bytes);
+  for (std::int16_t v : pcm) u16(static_cast<std::uint16_t>(v));
+  if (!f) throw Failure{"cannot write " + path};
+}
+
 int Run(int argc, char** argv) {
-  std::string movie, out, scale = "showall", quality = "high";
-  std::optional<std::string> frameArg, sizeArg, bgArg;
+  std::string movie, out, scale = "showall", quality = "high", audioOut;
+  std::optional<std::string> frameArg, sizeArg, bgArg, secondsArg;
   bool fscommands = false, trace = false;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -74,12 +118,32 @@ int Run(int argc, char** argv) {
     else if (a == "--quality") quality = value();
     else if (a == "--background") bgArg = value();
     else if (a == "-o") out = value();
+    else if (a == "--audio") audioOut = value();
+    else if (a == "--seconds") secondsArg = value();
     else if (a == "--fscommands") fscommands = true;
     else if (a == "--trace") trace = true;
     else if (a == "-h" || a == "--help") { std::cout << kUsage; return 0; }
     else if (!a.empty() && a[0] == '-') throw Failure{"unknown option " + a};
     else if (movie.empty()) movie = a;
     else throw Failure{"more than one movie given"};
+  }
+  if (!audioOut.empty()) {
+    if (movie.empty() || !secondsArg) throw Failure{"missing arguments\n" + std::string(kUsage)};
+    int seconds = ParseInt(*secondsArg, "seconds");
+    if (seconds < 1 || seconds > 3600) throw Failure{"invalid seconds '" + *secondsArg + "', expected 1 to 3600"};
+    std::ifstream in(movie, std::ios::binary);
+    if (!in) throw Failure{"cannot open " + movie};
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    swf::Player player;
+    if (trace) player.onTrace = [](const std::string& t) { std::cout << t << "\n"; };
+    try {
+      player.Load(bytes);
+    } catch (const swf::Error& e) {
+      throw Failure{movie + ": " + e.what()};
+    }
+    WriteAudio(player, audioOut, seconds);
+    std::cout.flush();
+    return 0;
   }
   if (movie.empty() || out.empty() || !frameArg) throw Failure{"missing arguments\n" + std::string(kUsage)};
 

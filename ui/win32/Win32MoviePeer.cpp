@@ -10,6 +10,7 @@
 #include "ui/Form.h"
 #include "ui/MovieControl.h"
 #include "ui/win32/Win32Peer.h"
+#include "ui/win32/Win32Sound.h"
 
 namespace ui::win32 {
 
@@ -130,8 +131,10 @@ class Win32MoviePeer : public Win32Peer {
     ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     Attach(h);
     if (!c.Enabled()) ::EnableWindow(hwnd_, FALSE);
+    sound_ = StartSoundOutput(c.Engine());
   }
   ~Win32MoviePeer() override {
+    sound_.reset();  // the output thread ends before the window
     if (hwnd_) ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     Detach();
   }
@@ -263,6 +266,7 @@ class Win32MoviePeer : public Win32Peer {
 
   MovieControl& movie_;
   FrameBuffer buffer_;
+  std::unique_ptr<SoundOutput> sound_;  // null: no device, the movie plays silent
 };
 
 LRESULT CALLBACK MovieProc(HWND h, UINT m, WPARAM w, LPARAM l) {

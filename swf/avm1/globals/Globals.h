@@ -38,5 +38,6 @@ void InstallBoolean(Interpreter& in);
 void InstallMath(Interpreter& in);
 void InstallMovieClip(Interpreter& in);
 void InstallGlobal(Interpreter& in);
+void InstallSound(Interpreter& in);
 
 }  // namespace swf::globals

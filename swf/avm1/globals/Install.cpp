@@ -35,6 +35,7 @@ void InstallBuiltins(Interpreter& in) {
   globals::InstallMath(in);
   globals::InstallMovieClip(in);
   globals::InstallGlobal(in);
+  globals::InstallSound(in);
 }
 
 }  // namespace swf

@@ -17,8 +17,8 @@ void Interpreter::TimelineOp(Op op, Reader& r) {
     case Op::PreviousFrame: if (Clip* c = Target()) s_.Goto(*c, c->currentFrame - 1, false); break;
     case Op::Play: if (Clip* c = Target()) s_.SetPlaying(*c, true); break;
     case Op::Stop: if (Clip* c = Target()) s_.SetPlaying(*c, false); break;
+    case Op::StopSounds: s_.StopAllSounds(); break;
     case Op::ToggleQuality:  // toggle quality
-    case Op::StopSounds:  // stop sounds
     case Op::EndDrag:  // end drag
       break;
     case Op::SetTarget2: {  // SetTarget2

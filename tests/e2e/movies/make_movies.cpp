@@ -7,14 +7,18 @@
 //   e2e_movies move OUT.swf   320 x 240 on blue, 12 fps: a red 100 x 80 box
 //       starts at (20, 20) and sends "started|1"; frame 6 moves it to
 //       (180, 120), sends "arrived|frame 6" and stops.
+//   e2e_movies tone IN.mp3 OUT.swf   12 fps on green, the MP3 as the main
+//       timeline's stream sound; the timeline loops with it.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "tests/support/SwfSampleMovies.h"
+#include "tests/support/SwfSoundWriter.h"
 #include "tests/support/SwfWriter.h"
 
 namespace {
@@ -86,6 +90,12 @@ int main(int argc, char** argv) {
   if (what == "demo" && argc == 4) return Write(argv[2], DemoMovie(std::atoi(argv[3])));
   if (what == "big" && argc == 3) return Write(argv[2], BigMovie(1 << 20));
   if (what == "move" && argc == 3) return Write(argv[2], Move());
+  if (what == "tone" && argc == 4) {
+    std::ifstream in(argv[2], std::ios::binary);
+    std::vector<std::uint8_t> mp3((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (mp3.empty()) return 1;
+    return Write(argv[3], Mp3StreamMovie(mp3, 12, 640, 480, Rgba{0, 128, 0, 255}));
+  }
   if (what == "plain" && argc == 4) return Write(argv[3], Plain(Hex(argv[2])));
   if (what == "fscommand" && argc == 6) return Write(argv[5], FsCommand(argv[2], argv[3], std::atoi(argv[4])));
   std::cerr << "usage: e2e_movies demo OUT [CLOSE_FRAME] | big OUT | plain RRGGBB OUT | fscommand COMMAND ARGS FRAME OUT | move OUT\n";
