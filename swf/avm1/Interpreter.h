@@ -108,6 +108,16 @@ class Interpreter {
     return v;
   }
   double PopNum() { return Num(Pop()); }
+  // Two operands (left, right), the left converted first or the right.
+  std::pair<double, double> PopNums(bool leftFirst) {
+    Value b = Pop(), a = Pop();
+    if (leftFirst) {
+      double x = Num(a);
+      return {x, Num(b)};
+    }
+    double y = Num(b);
+    return {Num(a), y};
+  }
   std::string PopStr() { return Str(Pop()); }
   std::vector<Value> PopArgs();
 

@@ -83,6 +83,8 @@ Value Interpreter::GetVariable(const std::string& name) {
     if (v.kind != Kind::Undefined) return v;
     if (scope->vars.count(key)) return v;
   }
+  // SWF 4 movies have no global names (NaN, Infinity, functions).
+  if (version_ < 5) return Value::Undef();
   if (const Value* g = FindInChain(s_.Script().global, key, nullptr)) return *g;
   return Value::Undef();
 }

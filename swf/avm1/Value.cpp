@@ -1,5 +1,6 @@
 #include "swf/avm1/Value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -30,34 +31,84 @@ std::string NumberToString(double d) {
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-double StringToNumber(const std::string& s, int swfVersion) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  if (b == e) return swfVersion >= 5 ? std::nan("") : 0.0;
-  const char* p = s.data() + b;
-  const char* end = s.data() + e;
-  bool neg = false;
-  if (*p == '+' || *p == '-') {
-    neg = *p == '-';
-    ++p;
+namespace {
+// Longest decimal number at the start of [p, end): digits, a fraction, an
+// exponent. Returns where it stopped (p when there is no digit).
+const char* ScanDecimal(const char* p, const char* end) {
+  const char* q = p;
+  bool digits = false;
+  while (q < end && *q >= '0' && *q <= '9') ++q, digits = true;
+  if (q < end && *q == '.') {
+    ++q;
+    while (q < end && *q >= '0' && *q <= '9') ++q, digits = true;
   }
-  if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    std::uint64_t v = 0;
-    auto r = std::from_chars(p + 2, end, v, 16);
-    if (r.ec != std::errc() || r.ptr != end) return std::nan("");
-    double d = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
-    return neg ? -d : d;
+  if (!digits) return p;
+  if (q < end && (*q == 'e' || *q == 'E')) {
+    const char* x = q + 1;
+    if (x < end && (*x == '+' || *x == '-')) ++x;
+    if (x < end && *x >= '0' && *x <= '9') {
+      while (x < end && *x >= '0' && *x <= '9') ++x;
+      q = x;
+    }
   }
-  if (p == end || *p == '+' || *p == '-') return std::nan("");
+  return q;
+}
+
+double ParseDecimal(const char* p, const char* end) {
   double d = 0;
   auto r = std::from_chars(p, end, d, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
-    return neg ? -HUGE_VAL : HUGE_VAL;
+    // Too small underflows to zero; too large overflows.
+    std::string t(p, end);
+    return std::strtod(t.c_str(), nullptr);
   }
-  if (r.ec != std::errc() || r.ptr != end) return std::nan("");
-  // from_chars accepts "inf"/"nan" spellings the player does not.
-  if (!std::isfinite(d)) return std::nan("");
+  return d;
+}
+}  // namespace
+
+double StringToNumber(const std::string& s, int swfVersion) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  const char* p = s.data() + b;
+  const char* end = s.data() + e;
+  bool neg = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    neg = *p == '-';
+    ++p;
+  }
+  if (swfVersion < 5) {
+    // SWF 4 reads the number at the start and takes 0 when there is none.
+    const char* q = ScanDecimal(p, end);
+    if (q == p) return 0.0;
+    double d = ParseDecimal(p, q);
+    return neg ? -d : d;
+  }
+  while (e > b && IsBlank(s[e - 1])) --e;
+  end = s.data() + e;
+  if (p >= end) return std::nan("");
+  if (swfVersion >= 6 && end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    // Hexadecimal text keeps its low 32 bits as a signed integer.
+    std::uint64_t v = 0;
+    const char* q = p + 2;
+    for (; q < end; ++q) {
+      int h = *q >= '0' && *q <= '9' ? *q - '0' : *q >= 'a' && *q <= 'f' ? *q - 'a' + 10 : *q >= 'A' && *q <= 'F' ? *q - 'A' + 10 : -1;
+      if (h < 0) return std::nan("");
+      v = (v << 4) | static_cast<unsigned>(h);
+    }
+    double d = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+    return neg ? -d : d;
+  }
+  if (swfVersion >= 6 && end - p > 1 && p[0] == '0' &&
+      std::all_of(p + 1, end, [](char c) { return c >= '0' && c <= '7'; })) {
+    // A leading zero followed by octal digits only is octal.
+    std::uint64_t v = 0;
+    for (const char* q = p + 1; q < end; ++q) v = (v << 3) | static_cast<unsigned>(*q - '0');
+    double d = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+    return neg ? -d : d;
+  }
+  const char* q = ScanDecimal(p, end);
+  if (q == p || q != end) return std::nan("");
+  double d = ParseDecimal(p, q);
   return neg ? -d : d;
 }
 

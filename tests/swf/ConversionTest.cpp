@@ -1,0 +1,171 @@
+// Conversions and operators of the script engine, as tables: each row is the
+// player's documented answer, including the traps that differ by SWF version.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "swf/avm1/Value.h"
+#include "tests/support/SwfActionsExtra.h"
+#include "tests/support/SwfWriter.h"
+
+namespace swf {
+namespace {
+
+using test::Actions;
+namespace op = test::op;
+
+struct StringNumberRow {
+  const char* text;
+  int version;
+  double expected;  // NaN for NaN
+};
+
+TEST(Conversion, StringToNumberByVersion) {
+  const double nan = std::nan("");
+  const StringNumberRow rows[] = {
+      {"12", 7, 12},          {"  12", 7, 12},        {"12  ", 7, 12},     {"-1.5e3", 7, -1500},
+      {"1e-2", 7, 0.01},      {".5", 7, 0.5},         {"5.", 7, 5},        {"", 7, nan},
+      {"  ", 7, nan},         {"12a", 7, nan},        {"a12", 7, nan},     {"Infinity", 7, nan},
+      {"0x1F", 7, 31},        {"-0x10", 7, -16},      {"0xFFFFFFFF", 7, -1}, {"0x", 7, nan},
+      {"0xG", 7, nan},        {"010", 7, 8},          {"-010", 6, -8},     {"019", 7, 19},
+      {"0", 7, 0},            {"00", 7, 0},           {"1e", 7, nan},      {"+5", 7, 5},
+      // SWF 5 reads neither hexadecimal nor octal.
+      {"0x1F", 5, nan},       {"010", 5, 10},         {"", 5, nan},        {"1.5", 5, 1.5},
+      // SWF 4 takes the number at the start and 0 for none.
+      {"150a", 4, 150},       {"ab", 4, 0},           {"0x96", 4, 0},      {"010", 4, 10},
+      {"", 4, 0},             {"-2.5x", 4, -2.5},     {" 7", 4, 7},
+  };
+  for (const auto& r : rows) {
+    double got = avm1::StringToNumber(r.text, r.version);
+    if (std::isnan(r.expected))
+      EXPECT_TRUE(std::isnan(got)) << '"' << r.text << "\" SWF " << r.version << " gave " << got;
+    else
+      EXPECT_EQ(got, r.expected) << '"' << r.text << "\" SWF " << r.version;
+  }
+}
+
+TEST(Conversion, NumberToStringKeepsFifteenDigits) {
+  const std::pair<double, const char*> rows[] = {
+      {0, "0"},
+      {-0.0, "0"},
+      {1.5, "1.5"},
+      {-42, "-42"},
+      {0.1 + 0.2, "0.3"},
+      {1.0 / 3, "0.333333333333333"},
+      {123456789012345, "123456789012345"},
+      {1e15, "1e+15"},
+      {1.5e20, "1.5e+20"},
+      {0.0001, "0.0001"},
+      {0.00001, "1e-5"},
+      {-2.5e-7, "-2.5e-7"},
+      {std::nan(""), "NaN"},
+      {HUGE_VAL, "Infinity"},
+      {-HUGE_VAL, "-Infinity"},
+  };
+  for (auto [d, text] : rows) EXPECT_EQ(avm1::NumberToString(d), text) << d;
+}
+
+TEST(Conversion, ValuesToStringNumberAndBoolByVersion) {
+  using V = avm1::Value;
+  // undefined: "" and 0 before SWF 7, "undefined" and NaN from SWF 7.
+  EXPECT_EQ(avm1::ToString(V::Undef(), 6), "");
+  EXPECT_EQ(avm1::ToString(V::Undef(), 7), "undefined");
+  EXPECT_EQ(avm1::ToNumber(V::Undef(), 6), 0);
+  EXPECT_TRUE(std::isnan(avm1::ToNumber(V::Undef(), 7)));
+  EXPECT_EQ(avm1::ToNumber(V::Nul(), 6), 0);
+  EXPECT_TRUE(std::isnan(avm1::ToNumber(V::Nul(), 7)));
+  // Strings are true by their number before SWF 7, by being non-empty after.
+  EXPECT_FALSE(avm1::ToBool(V::Str("abc"), 6));
+  EXPECT_TRUE(avm1::ToBool(V::Str("2"), 6));
+  EXPECT_TRUE(avm1::ToBool(V::Str("abc"), 7));
+  EXPECT_FALSE(avm1::ToBool(V::Str(""), 7));
+  EXPECT_FALSE(avm1::ToBool(V::Num(std::nan("")), 7));
+}
+
+TEST(Conversion, ToInt32Wraps) {
+  const std::pair<double, std::int32_t> rows[] = {
+      {4294967296.0 + 5, 5},  {2147483648.0, -2147483647 - 1}, {-1.9, -1},
+      {3.9, 3},               {std::nan(""), 0},               {HUGE_VAL, 0},
+      {-4294967297.0, -1},
+  };
+  for (auto [d, i] : rows) EXPECT_EQ(avm1::ToInt32(d), i) << d;
+}
+
+// Binary operators on pushed operands, traced, by SWF version.
+struct OperatorRow {
+  int version;
+  Actions::PushValue a, b;
+  avm1::Op op;
+  const char* expected;
+};
+
+TEST(Conversion, OperatorsAcrossTypes) {
+  using N = Actions::Null;
+  using U = Actions::Undefined;
+  const double nan = std::nan("");
+  const OperatorRow rows[] = {
+      // Add2: strings join, anything else adds as numbers.
+      {7, "300", 150, op::Add2, "300150"},
+      {7, 1, true, op::Add2, "2"},
+      {7, 1, U{}, op::Add2, "NaN"},
+      {6, 1, U{}, op::Add2, "1"},
+      {7, "a", U{}, op::Add2, "aundefined"},
+      {6, "a", U{}, op::Add2, "a"},
+      {7, N{}, 1, op::Add2, "NaN"},
+      // The legacy Add reads strings as numbers; SWF 4 takes their leading number.
+      {7, "300", "0x96", op::Add, "450"},
+      {5, "300", "0x96", op::Add, "NaN"},
+      {4, "300", "150a", op::Add, "450"},
+      // Equals2: NaN equals NaN; null and undefined only each other.
+      {7, nan, nan, op::Equals2, "true"},
+      {7, "NaN", nan, op::Equals2, "false"},
+      {7, U{}, N{}, op::Equals2, "true"},
+      {7, U{}, 0, op::Equals2, "false"},
+      {6, N{}, 0, op::Equals2, "false"},
+      {7, "1", 1, op::Equals2, "true"},
+      {7, true, "1", op::Equals2, "true"},
+      {7, "abc", "ABC", op::Equals2, "false"},
+      {7, nan, nan, op::StrictEquals, "true"},
+      {7, "1", 1, op::StrictEquals, "false"},
+      // Less2: undefined when a side is NaN; strings compare by code units.
+      {7, 1, 2, op::Less2, "true"},
+      {7, 1, nan, op::Less2, "undefined"},
+      {7, "a", "b", op::Less2, "true"},
+      {7, "B", "a", op::Less2, "true"},
+      {7, "10", "9", op::Less2, "true"},
+      {7, "10", 9, op::Less2, "false"},
+      {6, U{}, 1, op::Less2, "true"},
+      {7, U{}, 1, op::Less2, "undefined"},
+      // The legacy Equals and Less answer 1 or 0 in SWF 4 and compare numbers.
+      {4, "abc", 0, op::Equals, "1"},
+      {4, "2", "10", op::Less, "1"},
+      // Bit operators wrap to 32 bits.
+      {7, 4294967297.0, 1, op::BitAnd, "1"},
+      {7, -1, 0, op::BitURShift, "-1"},  // the result stays signed
+      {7, -3, 1, op::BitURShift, "2147483646"},
+      {7, 1, 33, op::BitLShift, "2"},
+      {7, nan, 5, op::BitOr, "5"},
+      // Division by zero.
+      {7, 1, 0, op::Divide, "Infinity"},
+      {7, -1, 0, op::Divide, "-Infinity"},
+      {7, 0, 0, op::Divide, "NaN"},
+      {4, 1, 0, op::Divide, "#ERROR#"},
+      {7, 5.5, 2, op::Modulo, "1.5"},
+      {7, -5, 3, op::Modulo, "-2"},
+  };
+  for (const auto& r : rows) {
+    Actions a;
+    a.Push({r.a, r.b}).Op(r.op).Op(op::Trace);
+    test::MovieWriter m(r.version, 100, 100);
+    m.DoAction(a).ShowFrame();
+    auto lines = test::PlayMovie(m.Bytes(), 1);
+    ASSERT_EQ(lines.size(), 1u) << "op " << static_cast<int>(r.op) << " SWF " << r.version;
+    EXPECT_EQ(lines[0], r.expected) << "op 0x" << std::hex << static_cast<int>(r.op) << std::dec
+                                    << " SWF " << r.version << " row expecting " << r.expected;
+  }
+}
+
+}  // namespace
+}  // namespace swf
