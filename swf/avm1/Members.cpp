@@ -46,7 +46,7 @@ Value Interpreter::GetMember(const Value& obj, const std::string& name) {
   switch (obj.kind) {
     case Kind::Clip: return GetClipMember(ClipOf(obj), name);
     case Kind::String:
-      if (key == "length") return Value::Num(static_cast<double>(obj.str().size()));
+      if (key == "length") return Value::Num(static_cast<double>(avm1::ToUtf16(obj.str()).size()));
       break;
     case Kind::Object: {
       Object* o = obj.obj;
@@ -61,7 +61,7 @@ Value Interpreter::GetMember(const Value& obj, const std::string& name) {
         if (ArrayIndex(name, i)) return i < o->elems.size() ? o->elems[i] : Value::Undef();
       }
       if (o->cls == Class::String && key == "length")
-        return Value::Num(static_cast<double>(o->primitive.str().size()));
+        return Value::Num(static_cast<double>(avm1::ToUtf16(o->primitive.str()).size()));
       const Value* v = FindInChain(o, key, nullptr);
       return v ? *v : Value::Undef();
     }

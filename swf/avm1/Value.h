@@ -54,6 +54,10 @@ double ToNumber(const Value& v, int swfVersion);
 // Objects convert without calling script: "[object Object]" and NaN.
 std::string ToString(const Value& v, int swfVersion);
 bool ToBool(const Value& v, int swfVersion);
+// Script strings are UTF-8 here; their methods count UTF-16 code units as
+// the player does. Bytes that are not UTF-8 count one unit each.
+std::u16string ToUtf16(const std::string& s);
+std::string FromUtf16(const std::u16string& s);
 // Truncation toward zero into int32 range, NaN and infinities give 0.
 std::int32_t ToInt32(double d);
 

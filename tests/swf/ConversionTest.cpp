@@ -167,5 +167,54 @@ TEST(Conversion, OperatorsAcrossTypes) {
   }
 }
 
+
+TEST(Conversion, Utf16UnitsOfScriptStrings) {
+  // "é" is one unit, a character beyond the basic plane two.
+  EXPECT_EQ(avm1::ToUtf16("a\xC3\xA9").size(), 2u);
+  EXPECT_EQ(avm1::ToUtf16("\xF0\x9F\x98\x8A"), std::u16string({0xD83D, 0xDE0A}));
+  EXPECT_EQ(avm1::FromUtf16(avm1::ToUtf16("x\xF0\x9F\x98\x8Ay")), "x\xF0\x9F\x98\x8Ay");
+  // Half a pair prints as the replacement character; a stray byte stays one unit.
+  EXPECT_EQ(avm1::FromUtf16(std::u16string(1, 0xD83D)), "\xEF\xBF\xBD");
+  EXPECT_EQ(avm1::ToUtf16("\xFF" "a").size(), 2u);
+}
+
+// trace(s.method(args)) for s = "h\u00e9llo\U0001F60A", SWF 8.
+struct StringMethodRow {
+  const char* method;
+  std::vector<Actions::PushValue> args;
+  const char* expected;
+};
+
+TEST(Conversion, StringMethodsCountUtf16Units) {
+  const std::string s = "h\xC3\xA9llo\xF0\x9F\x98\x8A";
+  const StringMethodRow rows[] = {
+      {"charAt", {1}, "\xC3\xA9"},
+      {"charCodeAt", {1}, "233"},
+      {"charCodeAt", {5}, "55357"},
+      {"charAt", {4294967297.0}, "\xC3\xA9"},  // indexes wrap to 32 bits
+      {"indexOf", {"l"}, "2"},
+      {"indexOf", {"l", 4294967299.0}, "3"},
+      {"lastIndexOf", {"l"}, "3"},
+      {"substr", {2, 3}, "llo"},
+      {"substr", {-2}, "\xF0\x9F\x98\x8A"},
+      {"substring", {1, 3}, "\xC3\xA9l"},
+      {"slice", {-3, -1}, "o\xEF\xBF\xBD"},
+      {"substr", {}, "undefined"},
+      {"indexOf", {}, "undefined"},
+  };
+  for (const auto& r : rows) {
+    Actions a;
+    for (auto v = r.args.rbegin(); v != r.args.rend(); ++v) a.Push({*v});
+    a.Push({static_cast<int>(r.args.size()), s, r.method}).Op(op::CallMethod).Op(op::Trace);
+    a.Push({s, "length"}).Op(op::GetMember).Op(op::Trace);
+    test::MovieWriter m(8, 100, 100);
+    m.DoAction(a).ShowFrame();
+    auto lines = test::PlayMovie(m.Bytes(), 1);
+    ASSERT_EQ(lines.size(), 2u) << r.method;
+    EXPECT_EQ(lines[0], r.expected) << r.method << " with " << r.args.size() << " arguments";
+    EXPECT_EQ(lines[1], "7");
+  }
+}
+
 }  // namespace
 }  // namespace swf
