@@ -83,8 +83,7 @@ double StringToNumber(const std::string& s, int swfVersion) {
     double d = ParseDecimal(p, q);
     return neg ? -d : d;
   }
-  while (e > b && IsBlank(s[e - 1])) --e;
-  end = s.data() + e;
+  // Blanks may lead but not trail.
   if (p >= end) return std::nan("");
   if (swfVersion >= 6 && end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
     // Hexadecimal text keeps its low 32 bits as a signed integer.
@@ -98,9 +97,9 @@ double StringToNumber(const std::string& s, int swfVersion) {
     double d = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
     return neg ? -d : d;
   }
-  if (swfVersion >= 6 && end - p > 1 && p[0] == '0' &&
+  if (swfVersion >= 6 && b == 0 && end - p > 1 && p[0] == '0' &&
       std::all_of(p + 1, end, [](char c) { return c >= '0' && c <= '7'; })) {
-    // A leading zero followed by octal digits only is octal.
+    // A leading zero followed by octal digits only is octal, unless blanks lead.
     std::uint64_t v = 0;
     for (const char* q = p + 1; q < end; ++q) v = (v << 3) | static_cast<unsigned>(*q - '0');
     double d = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));

@@ -48,7 +48,9 @@ struct Value {
 // Number text as the player prints it: integers plainly, up to 15
 // significant digits, "e+N"/"e-N" exponents, NaN, Infinity, -Infinity.
 std::string NumberToString(double d);
-// String to number: decimal or 0x hex, surrounding blanks allowed; NaN otherwise.
+// String to number by SWF version: decimal, and from SWF 6 0x hex and
+// 0-prefixed octal; leading blanks allowed; NaN otherwise (SWF 4: the leading
+// number, or 0).
 double StringToNumber(const std::string& s, int swfVersion);
 double ToNumber(const Value& v, int swfVersion);
 // Objects convert without calling script: "[object Object]" and NaN.

@@ -25,11 +25,11 @@ struct StringNumberRow {
 TEST(Conversion, StringToNumberByVersion) {
   const double nan = std::nan("");
   const StringNumberRow rows[] = {
-      {"12", 7, 12},          {"  12", 7, 12},        {"12  ", 7, 12},     {"-1.5e3", 7, -1500},
+      {"12", 7, 12},          {"  12", 7, 12},        {"12  ", 7, nan},     {"-1.5e3", 7, -1500},
       {"1e-2", 7, 0.01},      {".5", 7, 0.5},         {"5.", 7, 5},        {"", 7, nan},
       {"  ", 7, nan},         {"12a", 7, nan},        {"a12", 7, nan},     {"Infinity", 7, nan},
       {"0x1F", 7, 31},        {"-0x10", 7, -16},      {"0xFFFFFFFF", 7, -1}, {"0x", 7, nan},
-      {"0xG", 7, nan},        {"010", 7, 8},          {"-010", 6, -8},     {"019", 7, 19},
+      {"0xG", 7, nan},        {"010", 7, 8},          {"-010", 6, -8},     {"019", 7, 19},      {" 010", 7, 10},
       {"0", 7, 0},            {"00", 7, 0},           {"1e", 7, nan},      {"+5", 7, 5},
       // SWF 5 reads neither hexadecimal nor octal.
       {"0x1F", 5, nan},       {"010", 5, 10},         {"", 5, nan},        {"1.5", 5, 1.5},
@@ -213,6 +213,48 @@ TEST(Conversion, StringMethodsCountUtf16Units) {
     ASSERT_EQ(lines.size(), 2u) << r.method;
     EXPECT_EQ(lines[0], r.expected) << r.method << " with " << r.args.size() << " arguments";
     EXPECT_EQ(lines[1], "7");
+  }
+}
+
+
+// trace(fn(args)) of the global parsing functions, SWF 8.
+struct GlobalCallRow {
+  const char* fn;
+  std::vector<Actions::PushValue> args;
+  const char* expected;
+};
+
+TEST(Conversion, ParseIntAndUnescape) {
+  using U = Actions::Undefined;
+  const GlobalCallRow rows[] = {
+      {"parseInt", {"  42abc"}, "42"},
+      {"parseInt", {"0x1F"}, "31"},
+      {"parseInt", {"0x-10"}, "-16"},   // the sign may follow the prefix
+      {"parseInt", {"-0x10"}, "NaN"},   // but not precede it
+      {"parseInt", {"010"}, "8"},       // a zero and octal digits only
+      {"parseInt", {"-010"}, "-8"},
+      {"parseInt", {" 010"}, "10"},     // leading blanks read decimal
+      {"parseInt", {"019"}, "19"},
+      {"parseInt", {"0100z"}, "100"},
+      {"parseInt", {"100", 0}, "NaN"},  // any radix given must be 2 to 36
+      {"parseInt", {"100", U{}}, "NaN"},
+      {"parseInt", {"ff", 16}, "255"},
+      {"parseInt", {"0x100", 36}, "1296"},
+      {"parseInt", {"z"}, "NaN"},
+      {"unescape", {"a+b%20c"}, "a b c"},
+      {"unescape", {"%u0041"}, "0041"},
+      {"unescape", {"x%zy"}, "xy"},
+      {"unescape", {"x%"}, "x"},
+  };
+  for (const auto& r : rows) {
+    Actions a;
+    for (auto v = r.args.rbegin(); v != r.args.rend(); ++v) a.Push({*v});
+    a.Push({static_cast<int>(r.args.size()), r.fn}).Op(op::CallFunction).Op(op::Trace);
+    test::MovieWriter m(8, 100, 100);
+    m.DoAction(a).ShowFrame();
+    auto lines = test::PlayMovie(m.Bytes(), 1);
+    ASSERT_EQ(lines.size(), 1u) << r.fn;
+    EXPECT_EQ(lines[0], r.expected) << r.fn << " row expecting " << r.expected;
   }
 }
 

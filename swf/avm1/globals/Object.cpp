@@ -30,9 +30,11 @@ Value HasOwnProperty(Interpreter& in, const Value& self, Args& a) {
     Clip* c = in.ClipOf(self);
     return Value::Bool(c && c->vars.count(in.Key(in.Str(Arg(a, 0)))));
   }
-  if (self.kind != Kind::Object) return Value::Bool(false);
+  if (self.kind != Kind::Object || a.empty()) return Value::Bool(false);
   std::string name = in.Str(Arg(a, 0));
   Object* o = self.obj;
+  if (name.empty()) return Value::Bool(false);
+  if (in.Key(name) == "__proto__") return Value::Bool(o->proto != nullptr);
   if (o->cls == Class::Array) {
     char* end = nullptr;
     unsigned long i = std::strtoul(name.c_str(), &end, 10);
