@@ -90,11 +90,13 @@ Value Interpreter::CallScript(Object* f, const Value& thisv, std::vector<Value>&
   act->scopeParent = sf.scope;
   child.scope_ = act;
   child.activation_ = act;
+  child.function_ = f;
   Object* argsObj = nullptr;
   auto arguments = [&] {
     if (!argsObj) {
       argsObj = NewArray(args);
       argsObj->Set(Key("callee"), "callee", Value::Obj(f), avm1::kDontEnum);
+      argsObj->Set(Key("caller"), "caller", function_ ? Value::Obj(function_) : Value::Nul(), avm1::kDontEnum);
     }
     return Value::Obj(argsObj);
   };

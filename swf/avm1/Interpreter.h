@@ -171,6 +171,7 @@ class Interpreter {
   Value result_;
   std::vector<Value> localRegs_;  // a function's own registers
   Object* activation_ = nullptr;  // the running function's locals
+  Object* function_ = nullptr;    // the running script function (arguments.caller of its calls)
   bool constructing_ = false;     // a native runs for `new`
 };
 

@@ -37,9 +37,17 @@ bool ScopeHas(Interpreter& in, Object* node, const std::string& key, const std::
 
 Value Interpreter::GetVariable(const std::string& name) {
   Clip* scope = Scope();
-  std::string low = ToLower(name);
+  // The special names ignore case before SWF 7 only.
+  std::string low = version_ >= 7 ? name : ToLower(name);
   if (low == "this") {
-    if (inFunction_) return this_;
+    // `this` can be assigned: a function's own local, or a timeline variable.
+    if (inFunction_) {
+      if (activation_)
+        if (avm1::Property* p = activation_->Find(Key(name))) return p->value;
+      return this_;
+    }
+    if (scope)
+      if (auto it = scope->vars.find(Key(name)); it != scope->vars.end()) return it->second;
     return scope ? MakeClip(s_.TargetPath(*scope)) : Value::Undef();
   }
   if (low == "_root" || low == "_level0") return MakeClip("_level0");
@@ -108,6 +116,10 @@ void Interpreter::SetVariable(const std::string& name, const Value& v) {
     return;
   }
   std::string key = Key(name);
+  if (inFunction_ && activation_ && key == "this") {
+    activation_->Set(key, name, v);
+    return;
+  }
   for (Object* n = scope_; n; n = n->scopeParent) {
     if (!ScopeHas(*this, n, key, name)) continue;
     if (n->cls == Class::Activation) n->Find(key)->value = v;
