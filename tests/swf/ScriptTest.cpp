@@ -278,6 +278,24 @@ const ScriptCase kCases[] = {
        return a;
      },
      {"12", "1", "movieclip"}},
+    {"ThisIsAssignableAndPlainCallsSeeTheTimeline", 8,
+     [] {
+       Actions a;
+       Actions body;
+       body.Push({"this"}).Op(op::GetVariable).Trace();
+       body.Push({"this", 5}).Op(op::SetVariable);  // a local of this call only
+       body.Push({"this"}).Op(op::GetVariable).Trace();
+       body.Push({"arguments"}).Op(op::GetVariable).Push({"caller"}).Op(op::GetMember).Trace();
+       test::DefineFunction(a, "f", {}, body);
+       a.Push({"this"}).Op(op::GetVariable).Trace();
+       a.Push({0, "f"}).Op(op::CallFunction).Op(op::Pop);
+       a.Push({"this", "t"}).Op(op::SetVariable);  // a timeline variable shadows the clip
+       a.Push({"this"}).Op(op::GetVariable).Trace();
+       a.Push({0, "f"}).Op(op::CallFunction).Op(op::Pop);
+       a.Push({"THIS"}).Op(op::GetVariable).Trace();  // case counts from SWF 7
+       return a;
+     },
+     {"_level0", "_level0", "5", "null", "t", "_level0", "5", "null", "undefined"}},
 };
 
 class Script : public ::testing::TestWithParam<ScriptCase> {};
