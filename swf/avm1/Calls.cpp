@@ -80,6 +80,7 @@ Value Interpreter::CallScript(Object* f, const Value& thisv, std::vector<Value>&
     if (Clip* c = ClipOf(thisv)) base = c->serial;
   Interpreter child(s_, base, callDepth_ + 1);
   child.inFunction_ = true;
+  child.version_ = std::max(version_, 5);  // function bodies follow SWF 5 rules even in SWF 4 movies
   child.base_ = stack_.size();
   child.code_ = sf.code;
   child.size_ = sf.size;

@@ -69,7 +69,7 @@ Clip* Interpreter::ClipOf(const Value& v) {
 }
 
 Value Interpreter::GetProperty(Clip* c, int index) {
-  if (!c) return Value::Undef();
+  if (!c || index < 0 || index >= static_cast<int>(std::size(kPropertyNames))) return Value::Undef();
   const DisplayObject& o = *c->holder;
   const Matrix& m = o.matrix;
   switch (index) {

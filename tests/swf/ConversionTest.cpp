@@ -152,6 +152,7 @@ TEST(Conversion, OperatorsAcrossTypes) {
       {7, -1, 0, op::Divide, "-Infinity"},
       {7, 0, 0, op::Divide, "NaN"},
       {4, 1, 0, op::Divide, "#ERROR#"},
+      {4, 1, 1, op::Equals2, "1"},  // SWF 4 code answers numbers for truth
       {7, 5.5, 2, op::Modulo, "1.5"},
       {7, -5, 3, op::Modulo, "-2"},
   };

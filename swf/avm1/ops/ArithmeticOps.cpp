@@ -99,14 +99,14 @@ void Interpreter::ArithmeticOp(Op op) {
       }
       break;
     }
-    case Op::Equals2: { Value b = Pop(), a = Pop(); Push(Value::Bool(Equals2(a, b))); break; }
+    case Op::Equals2: { Value b = Pop(), a = Pop(); Push(Boolean(Equals2(a, b))); break; }
     case Op::StrictEquals: {
       Value b = Pop(), a = Pop();
       bool same = a.kind == b.kind;
       if (same && a.kind == Kind::Number) same = a.num == b.num || (std::isnan(a.num) && std::isnan(b.num));
       else if (same && a.kind == Kind::Object) same = a.obj == b.obj;
       else if (same) same = Equals2(a, b);
-      Push(Value::Bool(same));
+      Push(Boolean(same));
       break;
     }
     case Op::ToNumber: Push(Value::Num(PopNum())); break;
