@@ -129,8 +129,8 @@ Value Interpreter::CallScript(Object* f, const Value& thisv, std::vector<Value>&
     if (fl & 0x10) preload(superValue());
     else if (!(fl & 0x20) && superProto) act->Set(Key("super"), "super", superValue());
     if (fl & 0x40) preload(MakeClip("_level0"));
-    if (fl & 0x80)
-      preload(baseClip && baseClip->parent ? MakeClip(s_.TargetPath(*baseClip->parent)) : Value::Undef());
+    // A root timeline has no parent, and the parent takes no register then.
+    if ((fl & 0x80) && baseClip && baseClip->parent) preload(MakeClip(s_.TargetPath(*baseClip->parent)));
     if (fl & 0x100) preload(Value::Obj(s_.Script().global));
     if (fl & 0x02) child.this_ = Value::Undef();
     for (std::size_t i = 0; i < sf.params.size(); ++i) {

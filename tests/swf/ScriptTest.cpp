@@ -296,6 +296,15 @@ const ScriptCase kCases[] = {
        return a;
      },
      {"_level0", "_level0", "5", "null", "t", "_level0", "5", "null", "undefined"}},
+    {"FunctionCalledAsAFunction", 8,
+     [] {
+       Actions a;
+       a.Push({true, 1, "Function"}).Op(op::CallFunction).Trace();  // answers its argument
+       a.Push({0, "Function"}).Op(op::CallFunction).Trace();        // a bare object
+       a.Push({0, "Function"}).Op(op::CallFunction).Push({"__proto__"}).Op(op::GetMember).Trace();
+       return a;
+     },
+     {"true", "[type Object]", "undefined"}},
 };
 
 class Script : public ::testing::TestWithParam<ScriptCase> {};
