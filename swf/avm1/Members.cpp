@@ -62,8 +62,9 @@ Value Interpreter::GetMember(const Value& obj, const std::string& name) {
       }
       if (o->cls == Class::String && key == "length")
         return Value::Num(static_cast<double>(avm1::ToUtf16(o->primitive.str()).size()));
-      const Value* v = FindInChain(o, key, nullptr);
-      return v ? *v : Value::Undef();
+      avm1::Property* p = FindPropInChain(o, key);
+      if (p && p->getter) return Call(Value::Obj(p->getter), obj, {});
+      return p ? p->value : Value::Undef();
     }
     default: break;
   }
@@ -99,6 +100,10 @@ void Interpreter::SetMember(const Value& obj, const std::string& name, const Val
       o->elems[i] = v;
       return;
     }
+  }
+  if (avm1::Property* p = FindPropInChain(o, key); p && (p->getter || p->setter)) {
+    if (p->setter) Call(Value::Obj(p->setter), obj, {v});
+    return;  // a property without setter is read-only
   }
   if (avm1::Property* p = o->Find(key)) {
     if (!(p->flags & avm1::kReadOnly)) p->value = v;

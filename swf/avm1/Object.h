@@ -21,10 +21,15 @@ using NativeFn = Value (*)(Interpreter& in, const Value& self, std::vector<Value
 
 enum PropFlags : std::uint8_t { kDontEnum = 1, kDontDelete = 2, kReadOnly = 4 };
 
+struct Object;
+
 struct Property {
   std::string name;  // as first written, for enumeration
   Value value;
   std::uint8_t flags = 0;
+  // A property made by addProperty reads and writes through these.
+  Object* getter = nullptr;
+  Object* setter = nullptr;
 };
 
 struct ScriptFunction {

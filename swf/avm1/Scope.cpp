@@ -27,7 +27,7 @@ bool ScopeHas(Interpreter& in, Object* node, const std::string& key, const std::
   if (node->cls == Class::Activation) return node->Find(key) != nullptr;
   const Value& t = node->primitive;
   if (t.kind == Kind::Object) {
-    if (t.obj->cls == Class::Array && (key == "length")) return true;
+    if ((t.obj->cls == Class::Array || t.obj->cls == Class::String) && key == "length") return true;
     return FindInChain(t.obj, key, nullptr) != nullptr;
   }
   if (t.kind == Kind::Clip) return in.GetMember(t, name).kind != Kind::Undefined;

@@ -305,6 +305,29 @@ const ScriptCase kCases[] = {
        return a;
      },
      {"true", "[type Object]", "undefined"}},
+    {"GettersSettersAndWithOnPrimitives", 8,
+     [] {
+       Actions a;
+       Actions get, set;
+       get.Push({"got"}).Op(op::Return);
+       set.Push({"v"}).Op(op::GetVariable).Trace();
+       test::DefineFunction(a, "g", {}, get);
+       test::DefineFunction(a, "s", {"v"}, set);
+       a.Push({"o", 0}).Op(op::InitObject).Op(op::SetVariable);
+       a.Push({"s"}).Op(op::GetVariable).Push({"g"}).Op(op::GetVariable).Push({"p", 3, "o"}).Op(op::GetVariable);
+       a.Push({"addProperty"}).Op(op::CallMethod).Trace();
+       a.Push({"o"}).Op(op::GetVariable).Push({"p"}).Op(op::GetMember).Trace();
+       a.Push({"o"}).Op(op::GetVariable).Push({"p", "put"}).Op(op::SetMember);  // the setter traces it
+       a.Push({"o"}).Op(op::GetVariable).Push({"p"}).Op(op::GetMember).Trace();
+       Actions len;
+       len.Push({"length"}).Op(op::GetVariable).Trace();
+       a.Push({"abcd"});
+       test::With(a, len);  // a string scopes as its wrapper
+       a.Push({Actions::Undefined{}});
+       test::With(a, len);  // with(undefined) skips its block
+       return a;
+     },
+     {"true", "got", "put", "got", "4"}},
 };
 
 class Script : public ::testing::TestWithParam<ScriptCase> {};
