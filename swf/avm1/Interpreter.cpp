@@ -21,6 +21,15 @@ void Interpreter::Run(const std::vector<std::uint8_t>& code) {
   code_ = code.data();
   size_ = code.size();
   pc_ = 0;
+  // Each frame script starts with empty registers; a script that runs
+  // inside another (a handler it caused) leaves the outer one's alone.
+  Value* regs = s_.Script().registers;
+  struct Restore {
+    Value* regs;
+    Value saved[4];
+    ~Restore() { std::move(saved, saved + 4, regs); }
+  } restore{regs, {regs[0], regs[1], regs[2], regs[3]}};
+  std::fill(regs, regs + 4, Value::Undef());
   try {
     Exec(size_);
   } catch (const ScriptHalt&) {

@@ -370,6 +370,20 @@ TEST(ScriptLimits, ObjectsFromEveryFrameAreCollected) {
   EXPECT_LT(p.GetStage()->ScriptObjectCount(), early + 3000);
 }
 
+TEST(ScriptRegisters, EachFrameScriptStartsWithEmptyRegisters) {
+  // Frame 1 traces r0, stores 42 in it and traces it; frame 2 traces r0 again.
+  Actions first;
+  first.Push({Actions::Register{0}}).Trace();
+  first.Push({42}).StoreRegister(0).Op(op::Pop);
+  first.Push({Actions::Register{0}}).Trace();
+  Actions second;
+  second.Push({Actions::Register{0}}).Trace();
+  second.Stop();
+  MovieWriter m(7, 100, 100);
+  m.DoAction(first).ShowFrame().DoAction(second).ShowFrame();
+  EXPECT_EQ(PlayMovie(m.Bytes(), 2), (Lines{"undefined", "42", "undefined"}));
+}
+
 TEST(ScriptLimits, IntervalsCallBackUntilCleared) {
   // id = setInterval(tick, 1); function tick() { n++; trace(n); if (n == 3) clearInterval(id) }
   Actions tick;
