@@ -84,9 +84,12 @@ struct Object {
   std::string IndexKey(std::uint32_t i) const { return caseSensitive ? props[i].name : Lower(props[i].name); }
   bool caseSensitive = true;
 
+  // Names before SWF 7 match without case, beyond ASCII too.
   static std::string Lower(std::string s) {
-    for (char& c : s)
+    for (char& c : s) {
+      if (static_cast<unsigned char>(c) >= 0x80) return LowerText(s);
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
     return s;
   }
 };

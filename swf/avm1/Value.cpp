@@ -250,4 +250,44 @@ std::string FromUtf16(const std::u16string& s) {
   return out;
 }
 
+namespace {
+// Cyrillic letters beyond the basic alphabet come in upper/lower pairs.
+bool CyrillicPair(char16_t c) {
+  return (c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4C1 && c <= 0x4CE) || (c >= 0x4D0 && c <= 0x4FF);
+}
+}  // namespace
+
+// Case mapping of Latin-1, Latin Extended-A, Greek and Cyrillic letters.
+char16_t UpperUnit(char16_t c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+      (c >= 0x430 && c <= 0x44F))
+    return static_cast<char16_t>(c - 32);
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
+  if (CyrillicPair(c) && c % 2 == (c >= 0x4C1 && c <= 0x4CE ? 0 : 1)) return static_cast<char16_t>(c - 1);
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
+    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddUpper ? (c % 2 == 0) : (c % 2 == 1)) return static_cast<char16_t>(c - 1);
+  }
+  return c;
+}
+char16_t LowerUnit(char16_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||
+      (c >= 0x410 && c <= 0x42F))
+    return static_cast<char16_t>(c + 32);
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 80);
+  if (CyrillicPair(c) && c % 2 == (c >= 0x4C1 && c <= 0x4CE ? 1 : 0)) return static_cast<char16_t>(c + 1);
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
+    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddUpper ? (c % 2 == 1) : (c % 2 == 0)) return static_cast<char16_t>(c + 1);
+  }
+  return c;
+}
+std::string LowerText(const std::string& s) {
+  std::u16string u = ToUtf16(s);
+  for (char16_t& c : u) c = LowerUnit(c);
+  return FromUtf16(u);
+}
+
 }  // namespace swf::avm1

@@ -60,6 +60,10 @@ bool ToBool(const Value& v, int swfVersion);
 // the player does. Bytes that are not UTF-8 count one unit each.
 std::u16string ToUtf16(const std::string& s);
 std::string FromUtf16(const std::u16string& s);
+// Case mapping of single units (Latin, Greek, Cyrillic), and of text.
+char16_t UpperUnit(char16_t c);
+char16_t LowerUnit(char16_t c);
+std::string LowerText(const std::string& s);
 // Truncation toward zero into int32 range, NaN and infinities give 0.
 std::int32_t ToInt32(double d);
 

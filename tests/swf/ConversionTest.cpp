@@ -259,5 +259,19 @@ TEST(Conversion, ParseIntAndUnescape) {
   }
 }
 
+
+TEST(Conversion, NamesIgnoreCaseBeyondAsciiBeforeSwf7) {
+  for (int version : {6, 7}) {
+    Actions a;
+    a.Push({"\xC3\x84x", "v"}).Op(op::SetVariable);  // "Äx"
+    a.Push({"\xC3\xA4X"}).Op(op::GetVariable).Op(op::Trace);  // "äX"
+    test::MovieWriter m(version, 100, 100);
+    m.DoAction(a).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), std::vector<std::string>{version < 7 ? "v" : "undefined"}) << version;
+  }
+  EXPECT_EQ(avm1::LowerText("\xD0\x81\xD3\xA4"), "\xD1\x91\xD3\xA5");  // Ё Ӥ
+  EXPECT_EQ(avm1::UpperUnit(u'\u00FF'), u'\u0178');
+}
+
 }  // namespace
 }  // namespace swf

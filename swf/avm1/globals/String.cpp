@@ -133,39 +133,14 @@ Value StringSplit(Interpreter& in, const Value& self, Args& a) {
   }
   return Value::Obj(in.NewArray(std::move(parts)));
 }
-// Case mapping of Latin-1, Latin Extended-A, Greek and Cyrillic letters.
-char16_t Upper(char16_t c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
-      (c >= 0x430 && c <= 0x44F))
-    return static_cast<char16_t>(c - 32);
-  if (c == 0xFF) return 0x178;
-  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
-  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
-    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if (oddUpper ? (c % 2 == 0) : (c % 2 == 1)) return static_cast<char16_t>(c - 1);
-  }
-  return c;
-}
-char16_t Lower(char16_t c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||
-      (c >= 0x410 && c <= 0x42F))
-    return static_cast<char16_t>(c + 32);
-  if (c == 0x178) return 0xFF;
-  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 80);
-  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
-    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if (oddUpper ? (c % 2 == 1) : (c % 2 == 0)) return static_cast<char16_t>(c + 1);
-  }
-  return c;
-}
 Value StringUpper(Interpreter& in, const Value& self, Args&) {
   U16 s = Units(in, self);
-  for (char16_t& c : s) c = Upper(c);
+  for (char16_t& c : s) c = avm1::UpperUnit(c);
   return Make(in, s);
 }
 Value StringLower(Interpreter& in, const Value& self, Args&) {
   U16 s = Units(in, self);
-  for (char16_t& c : s) c = Lower(c);
+  for (char16_t& c : s) c = avm1::LowerUnit(c);
   return Make(in, s);
 }
 Value StringConcat(Interpreter& in, const Value& self, Args& a) {
