@@ -80,6 +80,7 @@ Value Interpreter::CallScript(Object* f, const Value& thisv, std::vector<Value>&
     if (Clip* c = ClipOf(thisv)) base = c->serial;
   Interpreter child(s_, base, callDepth_ + 1);
   child.inFunction_ = true;
+  child.version_ = std::max(version_, 5);  // function bodies follow SWF 5 rules even in SWF 4 movies
   child.base_ = stack_.size();
   child.code_ = sf.code;
   child.size_ = sf.size;
@@ -90,11 +91,13 @@ Value Interpreter::CallScript(Object* f, const Value& thisv, std::vector<Value>&
   act->scopeParent = sf.scope;
   child.scope_ = act;
   child.activation_ = act;
+  child.function_ = f;
   Object* argsObj = nullptr;
   auto arguments = [&] {
     if (!argsObj) {
       argsObj = NewArray(args);
       argsObj->Set(Key("callee"), "callee", Value::Obj(f), avm1::kDontEnum);
+      argsObj->Set(Key("caller"), "caller", function_ ? Value::Obj(function_) : Value::Nul(), avm1::kDontEnum);
     }
     return Value::Obj(argsObj);
   };
@@ -126,8 +129,8 @@ Value Interpreter::CallScript(Object* f, const Value& thisv, std::vector<Value>&
     if (fl & 0x10) preload(superValue());
     else if (!(fl & 0x20) && superProto) act->Set(Key("super"), "super", superValue());
     if (fl & 0x40) preload(MakeClip("_level0"));
-    if (fl & 0x80)
-      preload(baseClip && baseClip->parent ? MakeClip(s_.TargetPath(*baseClip->parent)) : Value::Undef());
+    // A root timeline has no parent, and the parent takes no register then.
+    if ((fl & 0x80) && baseClip && baseClip->parent) preload(MakeClip(s_.TargetPath(*baseClip->parent)));
     if (fl & 0x100) preload(Value::Obj(s_.Script().global));
     if (fl & 0x02) child.this_ = Value::Undef();
     for (std::size_t i = 0; i < sf.params.size(); ++i) {

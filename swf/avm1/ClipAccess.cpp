@@ -69,7 +69,7 @@ Clip* Interpreter::ClipOf(const Value& v) {
 }
 
 Value Interpreter::GetProperty(Clip* c, int index) {
-  if (!c) return Value::Undef();
+  if (!c || index < 0 || index >= static_cast<int>(std::size(kPropertyNames))) return Value::Undef();
   const DisplayObject& o = *c->holder;
   const Matrix& m = o.matrix;
   switch (index) {
@@ -158,7 +158,7 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   if (!c) return Value::Undef();
   int prop = PropertyIndex(name);
   if (prop >= 0) return GetProperty(c, prop);
-  std::string low = ToLower(name);
+  std::string low = version_ >= 7 ? name : ToLower(name);
   if (low == "_parent") return c->parent ? MakeClip(s_.TargetPath(*c->parent)) : Value::Undef();
   if (low == "_root" || low == "_level0") return MakeClip("_level0");
   if (low == "_global" && version_ >= 6) return Value::Obj(s_.Script().global);

@@ -21,6 +21,15 @@ void Interpreter::Run(const std::vector<std::uint8_t>& code) {
   code_ = code.data();
   size_ = code.size();
   pc_ = 0;
+  // Each frame script starts with empty registers; a script that runs
+  // inside another (a handler it caused) leaves the outer one's alone.
+  Value* regs = s_.Script().registers;
+  struct Restore {
+    Value* regs;
+    Value saved[4];
+    ~Restore() { std::move(saved, saved + 4, regs); }
+  } restore{regs, {regs[0], regs[1], regs[2], regs[3]}};
+  std::fill(regs, regs + 4, Value::Undef());
   try {
     Exec(size_);
   } catch (const ScriptHalt&) {
@@ -83,25 +92,22 @@ Value* Interpreter::Register(unsigned n) {
 
 std::string Interpreter::Str(const Value& v) {
   if (v.kind != Kind::Object) return avm1::ToString(v, version_);
-  if (v.obj->cls == Class::Function && !v.obj->Find(Key("toString"))) {
-    // Functions print as their type unless the script gave them a toString.
-    Value m = GetMember(v, "toString");
-    if (m.obj && m.obj->native && m.obj == GetMember(Value::Obj(s_.Script().protos.object), "toString").obj)
-      return "[type Function]";
-  }
-  Value r = CallMethod(v, "toString", {});
-  if (r.kind == Kind::Object) return r.obj->IsFunction() ? "[type Function]" : "[object Object]";
-  if (r.kind == Kind::Undefined && !GetMember(v, "toString").obj)
-    return v.obj->IsFunction() ? "[type Function]" : "[object Object]";
-  return avm1::ToString(r, version_);
+  Value m = GetMember(v, "toString");
+  if (m.kind != Kind::Object || !m.obj->IsFunction())
+    return v.obj->IsFunction() ? "[type Function]" : "[type Object]";
+  if (v.obj->cls == Class::Function && m.obj->native &&
+      m.obj == GetMember(Value::Obj(s_.Script().protos.object), "toString").obj)
+    return "[type Function]";  // functions print as their type unless given a toString
+  Value r = Call(m, v, {});
+  // A toString answering anything but a string gives the type.
+  if (r.kind != Kind::String) return "[type Object]";
+  return r.str();
 }
 
 Value Interpreter::Primitive(const Value& v) {
   if (v.kind != Kind::Object) return v;
-  Value r = CallMethod(v, "valueOf", {});
-  if (r.kind == Kind::Object) return MakeStr(Str(v));
-  if (r.kind == Kind::Undefined && !GetMember(v, "valueOf").obj) return MakeStr(Str(v));
-  return r;
+  // What valueOf answers, an object included; undefined without one.
+  return CallMethod(v, "valueOf", {});
 }
 
 double Interpreter::Num(const Value& v) {
@@ -115,6 +121,8 @@ double Interpreter::Num(const Value& v) {
 
 void Interpreter::Trace(const Value& v) {
   std::string text = v.kind == Kind::Undefined ? "undefined" : Str(v);
+  // Carriage returns end lines in the trace log.
+  std::replace(text.begin(), text.end(), '\r', '\n');
   if (s_.cb_.trace) s_.cb_.trace(text);
 }
 

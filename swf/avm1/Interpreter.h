@@ -108,6 +108,16 @@ class Interpreter {
     return v;
   }
   double PopNum() { return Num(Pop()); }
+  // Two operands (left, right), the left converted first or the right.
+  std::pair<double, double> PopNums(bool leftFirst) {
+    Value b = Pop(), a = Pop();
+    if (leftFirst) {
+      double x = Num(a);
+      return {x, Num(b)};
+    }
+    double y = Num(b);
+    return {Num(a), y};
+  }
   std::string PopStr() { return Str(Pop()); }
   std::vector<Value> PopArgs();
 
@@ -161,6 +171,7 @@ class Interpreter {
   Value result_;
   std::vector<Value> localRegs_;  // a function's own registers
   Object* activation_ = nullptr;  // the running function's locals
+  Object* function_ = nullptr;    // the running script function (arguments.caller of its calls)
   bool constructing_ = false;     // a native runs for `new`
 };
 

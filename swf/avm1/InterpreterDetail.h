@@ -81,6 +81,13 @@ inline const Value* FindInChain(Object* o, const std::string& key, Object** hold
   return nullptr;
 }
 
+// The property itself (for getters and setters) along the prototype chain.
+inline avm1::Property* FindPropInChain(Object* o, const std::string& key) {
+  for (int i = 0; o && i < kMaxProtoChain; ++i, o = o->proto)
+    if (avm1::Property* p = o->Find(key)) return p;
+  return nullptr;
+}
+
 }  // namespace swf::avm1::detail
 
 namespace swf {

@@ -46,7 +46,7 @@ Value Interpreter::GetMember(const Value& obj, const std::string& name) {
   switch (obj.kind) {
     case Kind::Clip: return GetClipMember(ClipOf(obj), name);
     case Kind::String:
-      if (key == "length") return Value::Num(static_cast<double>(obj.str().size()));
+      if (key == "length") return Value::Num(static_cast<double>(avm1::ToUtf16(obj.str()).size()));
       break;
     case Kind::Object: {
       Object* o = obj.obj;
@@ -61,9 +61,10 @@ Value Interpreter::GetMember(const Value& obj, const std::string& name) {
         if (ArrayIndex(name, i)) return i < o->elems.size() ? o->elems[i] : Value::Undef();
       }
       if (o->cls == Class::String && key == "length")
-        return Value::Num(static_cast<double>(o->primitive.str().size()));
-      const Value* v = FindInChain(o, key, nullptr);
-      return v ? *v : Value::Undef();
+        return Value::Num(static_cast<double>(avm1::ToUtf16(o->primitive.str()).size()));
+      avm1::Property* p = FindPropInChain(o, key);
+      if (p && p->getter) return Call(Value::Obj(p->getter), obj, {});
+      return p ? p->value : Value::Undef();
     }
     default: break;
   }
@@ -99,6 +100,10 @@ void Interpreter::SetMember(const Value& obj, const std::string& name, const Val
       o->elems[i] = v;
       return;
     }
+  }
+  if (avm1::Property* p = FindPropInChain(o, key); p && (p->getter || p->setter)) {
+    if (p->setter) Call(Value::Obj(p->setter), obj, {v});
+    return;  // a property without setter is read-only
   }
   if (avm1::Property* p = o->Find(key)) {
     if (!(p->flags & avm1::kReadOnly)) p->value = v;
@@ -148,19 +153,37 @@ std::vector<std::string> Interpreter::EnumerateNames(const Value& v) {
   return names;
 }
 
-bool Interpreter::Equals2(const Value& a, const Value& b) {
+bool Interpreter::Equals2(const Value& a0, const Value& b0) {
+  Value a = a0, b = b0;
   auto nullish = [](const Value& v) { return v.kind == Kind::Undefined || v.kind == Kind::Null; };
+  if (a.kind == Kind::Object && b.kind == Kind::Object) {
+    if (a.obj == b.obj) return true;
+    if (version_ >= 6) return false;
+    // SWF 5 compares two objects by their values (boxed numbers alike).
+    a = Primitive(a);
+    b = Primitive(b);
+    if (a.kind == Kind::Object || b.kind == Kind::Object) return a.kind == b.kind && a.obj == b.obj;
+  } else if (a.kind == Kind::Object && b.kind != Kind::Clip) {
+    // An object meets anything else by its value: one without valueOf is undefined.
+    a = Primitive(a);
+    if (a.kind == Kind::Object) return false;
+    if (b.kind == Kind::Number) return Num(a) == b.num || (std::isnan(Num(a)) && std::isnan(b.num));
+  } else if (b.kind == Kind::Object && a.kind != Kind::Clip) {
+    b = Primitive(b);
+    if (b.kind == Kind::Object) return false;
+    if (a.kind == Kind::Number) return a.num == Num(b) || (std::isnan(a.num) && std::isnan(Num(b)));
+  }
   if (nullish(a) || nullish(b)) return nullish(a) && nullish(b);
   if (a.kind == b.kind) {
     switch (a.kind) {
       case Kind::Bool: return a.b == b.b;
-      case Kind::Number: return a.num == b.num;
+      // NaN equals NaN here, unlike in ECMAScript.
+      case Kind::Number: return a.num == b.num || (std::isnan(a.num) && std::isnan(b.num));
       case Kind::Object: return a.obj == b.obj;
       default: return a.str() == b.str();
     }
   }
-  if (a.kind == Kind::Object) return b.kind != Kind::Clip && Equals2(Primitive(a), b);
-  if (b.kind == Kind::Object) return a.kind != Kind::Clip && Equals2(a, Primitive(b));
+  if (a.kind == Kind::Object || b.kind == Kind::Object) return false;
   if (a.kind == Kind::Clip || b.kind == Kind::Clip) return false;
   return Num(a) == Num(b);
 }

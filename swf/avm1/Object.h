@@ -21,10 +21,15 @@ using NativeFn = Value (*)(Interpreter& in, const Value& self, std::vector<Value
 
 enum PropFlags : std::uint8_t { kDontEnum = 1, kDontDelete = 2, kReadOnly = 4 };
 
+struct Object;
+
 struct Property {
   std::string name;  // as first written, for enumeration
   Value value;
   std::uint8_t flags = 0;
+  // A property made by addProperty reads and writes through these.
+  Object* getter = nullptr;
+  Object* setter = nullptr;
 };
 
 struct ScriptFunction {
@@ -79,9 +84,12 @@ struct Object {
   std::string IndexKey(std::uint32_t i) const { return caseSensitive ? props[i].name : Lower(props[i].name); }
   bool caseSensitive = true;
 
+  // Names before SWF 7 match without case, beyond ASCII too.
   static std::string Lower(std::string s) {
-    for (char& c : s)
+    for (char& c : s) {
+      if (static_cast<unsigned char>(c) >= 0x80) return LowerText(s);
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
     return s;
   }
 };

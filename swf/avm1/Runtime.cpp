@@ -43,7 +43,11 @@ void Runtime::Collect(const std::function<void(const Visitor&)>& moreRoots, std:
     markObject(o->proto);
     markObject(o->scopeParent);
     markValue(o->primitive);
-    for (const Property& p : o->props) markValue(p.value);
+    for (const Property& p : o->props) {
+      markValue(p.value);
+      markObject(p.getter);
+      markObject(p.setter);
+    }
     for (const Value& v : o->elems) markValue(v);
     if (o->fn) markObject(o->fn->scope);
   }

@@ -27,7 +27,7 @@ bool ScopeHas(Interpreter& in, Object* node, const std::string& key, const std::
   if (node->cls == Class::Activation) return node->Find(key) != nullptr;
   const Value& t = node->primitive;
   if (t.kind == Kind::Object) {
-    if (t.obj->cls == Class::Array && (key == "length")) return true;
+    if ((t.obj->cls == Class::Array || t.obj->cls == Class::String) && key == "length") return true;
     return FindInChain(t.obj, key, nullptr) != nullptr;
   }
   if (t.kind == Kind::Clip) return in.GetMember(t, name).kind != Kind::Undefined;
@@ -37,9 +37,17 @@ bool ScopeHas(Interpreter& in, Object* node, const std::string& key, const std::
 
 Value Interpreter::GetVariable(const std::string& name) {
   Clip* scope = Scope();
-  std::string low = ToLower(name);
+  // The special names ignore case before SWF 7 only.
+  std::string low = version_ >= 7 ? name : ToLower(name);
   if (low == "this") {
-    if (inFunction_) return this_;
+    // `this` can be assigned: a function's own local, or a timeline variable.
+    if (inFunction_) {
+      if (activation_)
+        if (avm1::Property* p = activation_->Find(Key(name))) return p->value;
+      return this_;
+    }
+    if (scope)
+      if (auto it = scope->vars.find(Key(name)); it != scope->vars.end()) return it->second;
     return scope ? MakeClip(s_.TargetPath(*scope)) : Value::Undef();
   }
   if (low == "_root" || low == "_level0") return MakeClip("_level0");
@@ -83,6 +91,8 @@ Value Interpreter::GetVariable(const std::string& name) {
     if (v.kind != Kind::Undefined) return v;
     if (scope->vars.count(key)) return v;
   }
+  // SWF 4 movies have no global names (NaN, Infinity, functions).
+  if (version_ < 5) return Value::Undef();
   if (const Value* g = FindInChain(s_.Script().global, key, nullptr)) return *g;
   return Value::Undef();
 }
@@ -106,6 +116,10 @@ void Interpreter::SetVariable(const std::string& name, const Value& v) {
     return;
   }
   std::string key = Key(name);
+  if (inFunction_ && activation_ && key == "this") {
+    activation_->Set(key, name, v);
+    return;
+  }
   for (Object* n = scope_; n; n = n->scopeParent) {
     if (!ScopeHas(*this, n, key, name)) continue;
     if (n->cls == Class::Activation) n->Find(key)->value = v;

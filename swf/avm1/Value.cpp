@@ -1,5 +1,6 @@
 #include "swf/avm1/Value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -30,34 +31,83 @@ std::string NumberToString(double d) {
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-double StringToNumber(const std::string& s, int swfVersion) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  if (b == e) return swfVersion >= 5 ? std::nan("") : 0.0;
-  const char* p = s.data() + b;
-  const char* end = s.data() + e;
-  bool neg = false;
-  if (*p == '+' || *p == '-') {
-    neg = *p == '-';
-    ++p;
+namespace {
+// Longest decimal number at the start of [p, end): digits, a fraction, an
+// exponent. Returns where it stopped (p when there is no digit).
+const char* ScanDecimal(const char* p, const char* end) {
+  const char* q = p;
+  bool digits = false;
+  while (q < end && *q >= '0' && *q <= '9') ++q, digits = true;
+  if (q < end && *q == '.') {
+    ++q;
+    while (q < end && *q >= '0' && *q <= '9') ++q, digits = true;
   }
-  if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    std::uint64_t v = 0;
-    auto r = std::from_chars(p + 2, end, v, 16);
-    if (r.ec != std::errc() || r.ptr != end) return std::nan("");
-    double d = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
-    return neg ? -d : d;
+  if (!digits) return p;
+  if (q < end && (*q == 'e' || *q == 'E')) {
+    const char* x = q + 1;
+    if (x < end && (*x == '+' || *x == '-')) ++x;
+    if (x < end && *x >= '0' && *x <= '9') {
+      while (x < end && *x >= '0' && *x <= '9') ++x;
+      q = x;
+    }
   }
-  if (p == end || *p == '+' || *p == '-') return std::nan("");
+  return q;
+}
+
+double ParseDecimal(const char* p, const char* end) {
   double d = 0;
   auto r = std::from_chars(p, end, d, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
-    return neg ? -HUGE_VAL : HUGE_VAL;
+    // Too small underflows to zero; too large overflows.
+    std::string t(p, end);
+    return std::strtod(t.c_str(), nullptr);
   }
-  if (r.ec != std::errc() || r.ptr != end) return std::nan("");
-  // from_chars accepts "inf"/"nan" spellings the player does not.
-  if (!std::isfinite(d)) return std::nan("");
+  return d;
+}
+}  // namespace
+
+double StringToNumber(const std::string& s, int swfVersion) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  const char* p = s.data() + b;
+  const char* end = s.data() + e;
+  bool neg = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    neg = *p == '-';
+    ++p;
+  }
+  if (swfVersion < 5) {
+    // SWF 4 reads the number at the start and takes 0 when there is none.
+    const char* q = ScanDecimal(p, end);
+    if (q == p) return 0.0;
+    double d = ParseDecimal(p, q);
+    return neg ? -d : d;
+  }
+  // Blanks may lead but not trail.
+  if (p >= end) return std::nan("");
+  if (swfVersion >= 6 && end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    // Hexadecimal text keeps its low 32 bits as a signed integer.
+    std::uint64_t v = 0;
+    const char* q = p + 2;
+    for (; q < end; ++q) {
+      int h = *q >= '0' && *q <= '9' ? *q - '0' : *q >= 'a' && *q <= 'f' ? *q - 'a' + 10 : *q >= 'A' && *q <= 'F' ? *q - 'A' + 10 : -1;
+      if (h < 0) return std::nan("");
+      v = (v << 4) | static_cast<unsigned>(h);
+    }
+    double d = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+    return neg ? -d : d;
+  }
+  if (swfVersion >= 6 && b == 0 && end - p > 1 && p[0] == '0' &&
+      std::all_of(p + 1, end, [](char c) { return c >= '0' && c <= '7'; })) {
+    // A leading zero followed by octal digits only is octal, unless blanks lead.
+    std::uint64_t v = 0;
+    for (const char* q = p + 1; q < end; ++q) v = (v << 3) | static_cast<unsigned>(*q - '0');
+    double d = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+    return neg ? -d : d;
+  }
+  const char* q = ScanDecimal(p, end);
+  if (q == p || q != end) return std::nan("");
+  double d = ParseDecimal(p, q);
   return neg ? -d : d;
 }
 
@@ -137,6 +187,107 @@ std::int32_t ToInt32(double d) {
   double t = std::fmod(std::trunc(d), 4294967296.0);
   if (t < 0) t += 4294967296.0;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(t));
+}
+
+std::u16string ToUtf16(const std::string& s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (c >= 0xF8 || (c >= 0x80 && c < 0xC0)) n = -1;
+    std::uint32_t cp = n == 3 ? c & 7 : n == 2 ? c & 15 : n == 1 ? c & 31 : c;
+    bool ok = n >= 0 && i + static_cast<std::size_t>(n) < s.size() + (n == 0 ? 1 : 0);
+    for (int k = 1; ok && k <= n; ++k) {
+      unsigned char t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+      if ((t & 0xC0) != 0x80) ok = false;
+      else cp = (cp << 6) | (t & 0x3F);
+    }
+    if (!ok || n < 0) {
+      out.push_back(c);  // a stray byte stands for itself
+      ++i;
+      continue;
+    }
+    i += static_cast<std::size_t>(n) + 1;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+std::string FromUtf16(const std::u16string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    std::uint32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;  // half a pair prints as the replacement character
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+namespace {
+// Cyrillic letters beyond the basic alphabet come in upper/lower pairs.
+bool CyrillicPair(char16_t c) {
+  return (c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4C1 && c <= 0x4CE) || (c >= 0x4D0 && c <= 0x4FF);
+}
+}  // namespace
+
+// Case mapping of Latin-1, Latin Extended-A, Greek and Cyrillic letters.
+char16_t UpperUnit(char16_t c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+      (c >= 0x430 && c <= 0x44F))
+    return static_cast<char16_t>(c - 32);
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
+  if (CyrillicPair(c) && c % 2 == (c >= 0x4C1 && c <= 0x4CE ? 0 : 1)) return static_cast<char16_t>(c - 1);
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
+    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddUpper ? (c % 2 == 0) : (c % 2 == 1)) return static_cast<char16_t>(c - 1);
+  }
+  return c;
+}
+char16_t LowerUnit(char16_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||
+      (c >= 0x410 && c <= 0x42F))
+    return static_cast<char16_t>(c + 32);
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 80);
+  if (CyrillicPair(c) && c % 2 == (c >= 0x4C1 && c <= 0x4CE ? 1 : 0)) return static_cast<char16_t>(c + 1);
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
+    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddUpper ? (c % 2 == 1) : (c % 2 == 0)) return static_cast<char16_t>(c + 1);
+  }
+  return c;
+}
+std::string LowerText(const std::string& s) {
+  std::u16string u = ToUtf16(s);
+  for (char16_t& c : u) c = LowerUnit(c);
+  return FromUtf16(u);
 }
 
 }  // namespace swf::avm1

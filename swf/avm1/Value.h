@@ -48,12 +48,22 @@ struct Value {
 // Number text as the player prints it: integers plainly, up to 15
 // significant digits, "e+N"/"e-N" exponents, NaN, Infinity, -Infinity.
 std::string NumberToString(double d);
-// String to number: decimal or 0x hex, surrounding blanks allowed; NaN otherwise.
+// String to number by SWF version: decimal, and from SWF 6 0x hex and
+// 0-prefixed octal; leading blanks allowed; NaN otherwise (SWF 4: the leading
+// number, or 0).
 double StringToNumber(const std::string& s, int swfVersion);
 double ToNumber(const Value& v, int swfVersion);
 // Objects convert without calling script: "[object Object]" and NaN.
 std::string ToString(const Value& v, int swfVersion);
 bool ToBool(const Value& v, int swfVersion);
+// Script strings are UTF-8 here; their methods count UTF-16 code units as
+// the player does. Bytes that are not UTF-8 count one unit each.
+std::u16string ToUtf16(const std::string& s);
+std::string FromUtf16(const std::u16string& s);
+// Case mapping of single units (Latin, Greek, Cyrillic), and of text.
+char16_t UpperUnit(char16_t c);
+char16_t LowerUnit(char16_t c);
+std::string LowerText(const std::string& s);
 // Truncation toward zero into int32 range, NaN and infinities give 0.
 std::int32_t ToInt32(double d);
 

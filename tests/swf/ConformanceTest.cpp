@@ -364,6 +364,11 @@ TEST(ConformanceTrace, ListedCasesStillPass) {
     } catch (const std::exception&) {
     }
     results[dir.filename().string()] = pass;
+    // GLINTREX_TRACE_DUMP=<folder> saves each case's trace as <case>.txt.
+    if (const char* dump = std::getenv("GLINTREX_TRACE_DUMP"); dump && *dump) {
+      fs::create_directories(dump);
+      std::ofstream(fs::path(dump) / (dir.filename().string() + ".txt"), std::ios::binary) << actual;
+    }
     std::cout << (pass ? "PASS " : "FAIL ") << dir.filename().string() << "\n";
     if (!pass && std::getenv("GLINTREX_TRACE_DIFF")) std::cout << FirstDifference(expected, actual);
   }

@@ -247,7 +247,8 @@ TEST(Actions, TraceFormattingTable) {
       {6, {"hello"}, 0x14, "5"},
       {6, {-2.7}, 0x18, "-2"},
       {6, {"0x1F"}, 0x4A, "31"},
-      {6, {" 12 "}, 0x4A, "12"},
+      {6, {" 12"}, 0x4A, "12"},
+      {6, {" 12 "}, 0x4A, "NaN"},  // blanks may lead, not trail
       {6, {"12abc"}, 0x4A, "NaN"},
       {6, {5}, 0x50, "6"},
       {6, {5}, 0x51, "4"},

@@ -278,6 +278,56 @@ const ScriptCase kCases[] = {
        return a;
      },
      {"12", "1", "movieclip"}},
+    {"ThisIsAssignableAndPlainCallsSeeTheTimeline", 8,
+     [] {
+       Actions a;
+       Actions body;
+       body.Push({"this"}).Op(op::GetVariable).Trace();
+       body.Push({"this", 5}).Op(op::SetVariable);  // a local of this call only
+       body.Push({"this"}).Op(op::GetVariable).Trace();
+       body.Push({"arguments"}).Op(op::GetVariable).Push({"caller"}).Op(op::GetMember).Trace();
+       test::DefineFunction(a, "f", {}, body);
+       a.Push({"this"}).Op(op::GetVariable).Trace();
+       a.Push({0, "f"}).Op(op::CallFunction).Op(op::Pop);
+       a.Push({"this", "t"}).Op(op::SetVariable);  // a timeline variable shadows the clip
+       a.Push({"this"}).Op(op::GetVariable).Trace();
+       a.Push({0, "f"}).Op(op::CallFunction).Op(op::Pop);
+       a.Push({"THIS"}).Op(op::GetVariable).Trace();  // case counts from SWF 7
+       return a;
+     },
+     {"_level0", "_level0", "5", "null", "t", "_level0", "5", "null", "undefined"}},
+    {"FunctionCalledAsAFunction", 8,
+     [] {
+       Actions a;
+       a.Push({true, 1, "Function"}).Op(op::CallFunction).Trace();  // answers its argument
+       a.Push({0, "Function"}).Op(op::CallFunction).Trace();        // a bare object
+       a.Push({0, "Function"}).Op(op::CallFunction).Push({"__proto__"}).Op(op::GetMember).Trace();
+       return a;
+     },
+     {"true", "[type Object]", "undefined"}},
+    {"GettersSettersAndWithOnPrimitives", 8,
+     [] {
+       Actions a;
+       Actions get, set;
+       get.Push({"got"}).Op(op::Return);
+       set.Push({"v"}).Op(op::GetVariable).Trace();
+       test::DefineFunction(a, "g", {}, get);
+       test::DefineFunction(a, "s", {"v"}, set);
+       a.Push({"o", 0}).Op(op::InitObject).Op(op::SetVariable);
+       a.Push({"s"}).Op(op::GetVariable).Push({"g"}).Op(op::GetVariable).Push({"p", 3, "o"}).Op(op::GetVariable);
+       a.Push({"addProperty"}).Op(op::CallMethod).Trace();
+       a.Push({"o"}).Op(op::GetVariable).Push({"p"}).Op(op::GetMember).Trace();
+       a.Push({"o"}).Op(op::GetVariable).Push({"p", "put"}).Op(op::SetMember);  // the setter traces it
+       a.Push({"o"}).Op(op::GetVariable).Push({"p"}).Op(op::GetMember).Trace();
+       Actions len;
+       len.Push({"length"}).Op(op::GetVariable).Trace();
+       a.Push({"abcd"});
+       test::With(a, len);  // a string scopes as its wrapper
+       a.Push({Actions::Undefined{}});
+       test::With(a, len);  // with(undefined) skips its block
+       return a;
+     },
+     {"true", "got", "put", "got", "4"}},
 };
 
 class Script : public ::testing::TestWithParam<ScriptCase> {};
@@ -318,6 +368,20 @@ TEST(ScriptLimits, ObjectsFromEveryFrameAreCollected) {
   std::size_t early = p.GetStage()->ScriptObjectCount();
   for (int i = 0; i < 6000; ++i) p.Advance();
   EXPECT_LT(p.GetStage()->ScriptObjectCount(), early + 3000);
+}
+
+TEST(ScriptRegisters, EachFrameScriptStartsWithEmptyRegisters) {
+  // Frame 1 traces r0, stores 42 in it and traces it; frame 2 traces r0 again.
+  Actions first;
+  first.Push({Actions::Register{0}}).Trace();
+  first.Push({42}).StoreRegister(0).Op(op::Pop);
+  first.Push({Actions::Register{0}}).Trace();
+  Actions second;
+  second.Push({Actions::Register{0}}).Trace();
+  second.Stop();
+  MovieWriter m(7, 100, 100);
+  m.DoAction(first).ShowFrame().DoAction(second).ShowFrame();
+  EXPECT_EQ(PlayMovie(m.Bytes(), 2), (Lines{"undefined", "42", "undefined"}));
 }
 
 TEST(ScriptLimits, IntervalsCallBackUntilCleared) {

@@ -18,6 +18,13 @@ Value FunctionApply(Interpreter& in, const Value& self, Args& a) {
   return in.Call(self, Arg(a, 0), std::move(rest));
 }
 
+// Function(x) answers x; Function() a bare object that inherits nothing.
+Value FunctionCtor(Interpreter& in, const Value& self, Args& a) {
+  if (!a.empty()) return a[0];
+  if (in.Constructing()) return self;
+  return Value::Obj(in.NewObject(nullptr));
+}
+
 }  // namespace
 
 void InstallFunction(Interpreter& in) {
@@ -25,7 +32,7 @@ void InstallFunction(Interpreter& in) {
   avm1::Protos& p = in.GetStage().Script().protos;
   Method(in, p.function, "call", FunctionCall);
   Method(in, p.function, "apply", FunctionApply);
-  DefineClass(in, g, "Function", ObjectCtor, p.function);
+  DefineClass(in, g, "Function", FunctionCtor, p.function);
 }
 
 }  // namespace swf::globals

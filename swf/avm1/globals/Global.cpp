@@ -40,24 +40,42 @@ Value AsSetPropFlags(Interpreter& in, const Value&, Args& a) {
 Value ParseInt(Interpreter& in, const Value&, Args& a) {
   if (a.empty()) return Value::Undef();
   std::string s = in.Str(Arg(a, 0));
-  int radix = a.size() > 1 && a[1].kind != Kind::Undefined ? avm1::ToInt32(in.Num(a[1])) : 0;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
+  };
+  const bool hexStart = s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+  int radix = 0;
   std::size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
   bool neg = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-  if ((radix == 0 || radix == 16) && i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+  if (a.size() > 1) {
+    // A radix given must be 2 to 36, whatever it is.
+    radix = avm1::ToInt32(in.Num(a[1]));
+    if (radix < 2 || radix > 36) return Value::Num(std::nan(""));
+    if (hexStart) i = 2;  // the prefix is skipped in any radix
+  } else if (hexStart) {
+    // Hexadecimal only at the very start; the sign may follow the prefix.
     radix = 16;
-    i += 2;
-  } else if (radix == 0 && i + 1 < s.size() && s[i] == '0') {
-    radix = 8;  // a leading zero means octal
+    i = 2;
   }
-  if (radix == 0) radix = 10;
-  if (radix < 2 || radix > 36) return Value::Num(std::nan(""));
+  const std::size_t start = i;
+  while (i < s.size() && blank(s[i])) ++i;
+  const bool blanks = i != start;
+  bool sign = i < s.size() && (s[i] == '+' || s[i] == '-');
+  if (sign) neg = s[i++] == '-';
+  // A sign before a hexadecimal prefix makes no number (where x is no digit).
+  if (sign && start == 0 && (radix == 0 || radix <= 33) && i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) return Value::Num(std::nan(""));
+  if (radix == 0) {
+    // Octal when, without leading blanks, a zero and octal digits fill the rest.
+    bool octal = !blanks && i + 1 < s.size() && s[i] == '0' &&
+                 std::all_of(s.begin() + static_cast<std::ptrdiff_t>(i) + 1, s.end(),
+                             [](char c) { return c >= '0' && c <= '7'; });
+    radix = octal ? 8 : 10;
+  }
   double v = 0;
   bool any = false;
   for (; i < s.size(); ++i) {
-    char c = s[i];
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
+    int d = digit(s[i]);
     if (d >= radix) break;
     v = v * radix + d;
     any = true;
@@ -111,11 +129,17 @@ Value Unescape(Interpreter& in, const Value&, Args& a) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
   };
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() + 0 && hexv(s[i + 1]) >= 0 && hexv(s[i + 2]) >= 0) {
+    if (s[i] == '+') {
+      out += ' ';
+    } else if (s[i] != '%') {
+      out += s[i];
+    } else if (i + 1 >= s.size() || hexv(s[i + 1]) < 0) {
+      ++i;  // '%' and a character that is no digit vanish
+    } else if (i + 2 < s.size() && hexv(s[i + 2]) >= 0) {
       out += static_cast<char>(hexv(s[i + 1]) * 16 + hexv(s[i + 2]));
       i += 2;
     } else {
-      out += s[i];
+      i += 2;  // half an escape vanishes
     }
   }
   return in.MakeStr(out);

@@ -25,7 +25,7 @@ void InstallBuiltins(Interpreter& in) {
   avm1::Runtime& rt = in.GetStage().Script();
   rt.protos.object = in.NewObject(nullptr);
   rt.protos.function = in.NewObject(rt.protos.object);
-  rt.global = in.NewObject(rt.protos.object);
+  rt.global = in.NewObject(nullptr);  // _global inherits nothing
   globals::InstallObject(in);
   globals::InstallFunction(in);
   globals::InstallArray(in);

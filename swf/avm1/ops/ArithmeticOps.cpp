@@ -14,7 +14,8 @@ namespace swf {
 void Interpreter::ArithmeticOp(Op op) {
   switch (op) {
     case Op::Add: case Op::Subtract: case Op::Multiply: case Op::Divide: case Op::Modulo: {
-      double b = PopNum(), a = PopNum();
+      // Add and Multiply convert the left operand first, the others the right.
+      auto [a, b] = PopNums(op == Op::Add || op == Op::Multiply);
       double res = 0;
       switch (op) {
         case Op::Add: res = a + b; break;
@@ -29,8 +30,8 @@ void Interpreter::ArithmeticOp(Op op) {
       Push(Value::Num(res));
       break;
     }
-    case Op::Equals: { double b = PopNum(), a = PopNum(); Push(Boolean(a == b)); break; }
-    case Op::Less: { double b = PopNum(), a = PopNum(); Push(Boolean(a < b)); break; }
+    case Op::Equals: { auto [a, b] = PopNums(false); Push(Boolean(a == b)); break; }
+    case Op::Less: { auto [a, b] = PopNums(true); Push(Boolean(a < b)); break; }
     case Op::And: {
       Value b = Pop(), a = Pop();
       Push(Boolean(Bool(a) && Bool(b)));
@@ -64,18 +65,31 @@ void Interpreter::ArithmeticOp(Op op) {
       break;
     }
     case Op::Add2: {
-      Value b = Primitive(Pop()), a = Primitive(Pop());
+      Value bv = Pop(), av = Pop();
+      Value b = Primitive(bv);  // the right operand converts first
+      Value a = Primitive(av);
       if (a.kind == Kind::String || b.kind == Kind::String) {
+        // An object whose valueOf gave no primitive joins as its text.
+        if (a.kind == Kind::Object) a = MakeStr(Str(av));
+        if (b.kind == Kind::Object) b = MakeStr(Str(bv));
         std::string sa = Str(a), sb = Str(b);
         if (sa.size() + sb.size() > limits::kMaxStringLength) s_.Script().Halt(Limit::StringLength);
         Push(MakeStr(Concat(sa, sb)));
       } else {
-        Push(Value::Num(Num(a) + Num(b)));
+        double y = Num(b);
+        Push(Value::Num(Num(a) + y));
       }
       break;
     }
     case Op::Less2: case Op::Greater: {
-      Value b = Primitive(Pop()), a = Primitive(Pop());
+      Value bv = Pop(), av = Pop();
+      if (op == Op::Greater) std::swap(av, bv);
+      // Left operand first (as written); an object without a primitive
+      // value compares false at once.
+      Value a = Primitive(op == Op::Greater ? bv : av);
+      if (a.kind == Kind::Object) { Push(Value::Bool(false)); break; }
+      Value b = Primitive(op == Op::Greater ? av : bv);
+      if (b.kind == Kind::Object) { Push(Value::Bool(false)); break; }
       if (op == Op::Greater) std::swap(a, b);
       if (a.kind == Kind::String && b.kind == Kind::String) {
         Push(Value::Bool(a.str() < b.str()));
@@ -86,17 +100,22 @@ void Interpreter::ArithmeticOp(Op op) {
       }
       break;
     }
-    case Op::Equals2: { Value b = Pop(), a = Pop(); Push(Value::Bool(Equals2(a, b))); break; }
+    case Op::Equals2: { Value b = Pop(), a = Pop(); Push(Boolean(Equals2(a, b))); break; }
     case Op::StrictEquals: {
       Value b = Pop(), a = Pop();
-      Push(Value::Bool(a.kind == b.kind && Equals2(a, b)));
+      bool same = a.kind == b.kind;
+      if (same && a.kind == Kind::Number) same = a.num == b.num || (std::isnan(a.num) && std::isnan(b.num));
+      else if (same && a.kind == Kind::Object) same = a.obj == b.obj;
+      else if (same) same = Equals2(a, b);
+      Push(Boolean(same));
       break;
     }
     case Op::ToNumber: Push(Value::Num(PopNum())); break;
     case Op::Increment: Push(Value::Num(PopNum() + 1)); break;
     case Op::Decrement: Push(Value::Num(PopNum() - 1)); break;
     case Op::BitAnd: case Op::BitOr: case Op::BitXor: case Op::BitLShift: case Op::BitRShift: case Op::BitURShift: {
-      std::int32_t b = avm1::ToInt32(PopNum()), a = avm1::ToInt32(PopNum());
+      auto [da, db] = PopNums(true);
+      std::int32_t a = avm1::ToInt32(da), b = avm1::ToInt32(db);
       std::uint32_t ua = static_cast<std::uint32_t>(a);
       double res = 0;
       switch (op) {

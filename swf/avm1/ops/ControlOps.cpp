@@ -20,7 +20,17 @@ void Interpreter::ControlOp(Op op, Reader& r) {
     case Op::With: {
       std::size_t size = r.U16();
       Value target = Pop();
-      if (target.kind != Kind::Object && target.kind != Kind::Clip) break;  // runs unscoped
+      if (target.kind == Kind::String || target.kind == Kind::Number || target.kind == Kind::Bool) {
+        // A primitive scopes as its wrapper object.
+        Object* box = NewObject(ProtoOf(target));
+        box->cls = target.kind == Kind::String ? Class::String : target.kind == Kind::Number ? Class::Number : Class::Boolean;
+        box->primitive = target;
+        target = Value::Obj(box);
+      }
+      if (target.kind != Kind::Object && target.kind != Kind::Clip) {
+        pc_ = std::min(pc_ + size, size_);  // with(undefined) skips its block
+        break;
+      }
       if (withs_.size() + tries_ >= limits::kMaxBlockNesting) s_.Script().Halt(Limit::BlockNesting);
       Object* w = NewObject(nullptr);
       w->cls = Class::With;

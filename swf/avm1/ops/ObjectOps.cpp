@@ -35,9 +35,8 @@ void Interpreter::ObjectOp(Op op) {
       std::string name = PopStr();
       std::vector<Value> args = PopArgs();
       Value f = GetVariable(name);
-      Value self;  // a plain call has no this; SWF 5 functions get the timeline
-      if (version_ < 6)
-        if (Clip* c = Scope()) self = MakeClip(s_.TargetPath(*c));
+      Value self;  // a plain call runs with the calling timeline as this
+      if (Clip* c = Scope()) self = MakeClip(s_.TargetPath(*c));
       // A MovieClip method called by its bare name works on the scope's clip.
       if (self.kind == Kind::Undefined && f.IsObject() && f.obj->native)
         if (const Value* m = FindInChain(s_.Script().protos.movieClip, Key(name), nullptr); m && m->obj == f.obj)
