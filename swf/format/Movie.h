@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "swf/Limits.h"
+#include "swf/format/Button.h"
+#include "swf/format/Text.h"
 #include "swf/format/Tags.h"
 #include "swf/format/Types.h"
 
@@ -57,11 +59,15 @@ struct Sprite {
 };
 
 struct Character {
-  enum class Kind : std::uint8_t { Shape, Sprite, Other };
+  enum class Kind : std::uint8_t { Shape, Sprite, Button, Font, Text, EditText, Other };
   Kind kind = Kind::Other;
   std::uint16_t tagCode = 0;
   std::shared_ptr<const Shape> shape;
   std::shared_ptr<const Sprite> sprite;
+  std::shared_ptr<const Button> button;
+  std::shared_ptr<const Font> font;
+  std::shared_ptr<const StaticText> text;
+  std::shared_ptr<const EditText> editText;
 };
 
 struct Movie {
@@ -79,6 +85,10 @@ struct Movie {
     return it == characters.end() ? nullptr : &it->second;
   }
   const Character* FindExport(const std::string& name) const;
+  const Font* FindFont(std::uint16_t id) const {
+    const Character* c = Find(id);
+    return c && c->font ? c->font.get() : nullptr;
+  }
 };
 
 // Checks the signature and returns the whole file uncompressed (header

@@ -21,6 +21,8 @@ Shape ReadShape(Reader& r, int version);
 // Shape records after the style arrays (also used for glyph-like shapes).
 void ReadShapeRecords(Reader& r, int version, unsigned fillBits, unsigned lineBits,
                       std::vector<ShapeRecord>& out);
+// A surface filter list, read past (filters are not drawn).
+void SkipFilters(Reader& r);
 PlaceObject ReadPlaceObject(Reader& r, int version);
 RemoveObject ReadRemoveObject(Reader& r, int version);
 

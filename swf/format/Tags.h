@@ -11,6 +11,9 @@ enum : std::uint16_t {
   RemoveObject2 = 28, DefineShape3 = 32, DefineEditText = 37, DefineSprite = 39, FrameLabel = 43,
   ExportAssets = 56, DoInitAction = 59, FileAttributes = 69, PlaceObject3 = 70, DoAbc = 72,
   DoAbc2 = 82, DefineShape4 = 83,
+  DefineButton = 7, DefineButtonSound = 17, DefineButtonCxform = 23, DefineButton2 = 34,
+  DefineFont = 10, DefineText = 11, DefineFontInfo = 13, DefineFont2 = 48, DefineText2 = 33,
+  DefineFontInfo2 = 62, DefineFontAlignZones = 73, DefineFont3 = 75, DefineFontName = 88,
 };
 }
 

@@ -99,6 +99,7 @@ const ShapeGeometry& Renderer::Geometry(const Shape& shape) {
 
 void Renderer::Draw(const Stage& stage, raster::Canvas& canvas, const Matrix& toDevice, bool antialias) {
   canvas_ = &canvas;
+  movie_ = &stage.GetMovie();
   aa_ = antialias;
   budget_ = limits::kMaxShapeEdgesPerFrame;
   work_ = {limits::kMaxRasterEdgesPerFrame, limits::kMaxPixelsPerFrame};
@@ -188,11 +189,20 @@ void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
 
 void Renderer::DrawObject(const DisplayObject& obj, const Matrix& om, const CxForm& ocx) {
   if (obj.blendMode > 1 && !maskMode_) return DrawBlended(obj, om, ocx);
-  if (obj.clip) DrawClip(*obj.clip, om, ocx);
+  DrawObjectContent(obj, om, ocx);
+}
+
+void Renderer::DrawObjectContent(const DisplayObject& obj, const Matrix& om, const CxForm& ocx) {
+  if (obj.clip && obj.clip->field) DrawField(*obj.clip->field, om, ocx);
+  else if (obj.clip) DrawClip(*obj.clip, om, ocx);
   else if (obj.character->kind == Character::Kind::Shape) DrawShape(*obj.character->shape, om, ocx);
+  else if (obj.character->kind == Character::Kind::Text) DrawStaticText(*obj.character->text, om, ocx);
 }
 
 void Renderer::Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box, int level) {
+  if (obj.clip && obj.clip->field) return TextExtent(obj.clip->field->def->bounds, m, box);
+  if (obj.character->kind == Character::Kind::Text)
+    return TextExtent(obj.character->text->bounds, m, box);
   if (obj.clip) {
     if (level > Stage::kMaxNesting) return;
     for (const auto& [depth, child] : obj.clip->displayList)
@@ -319,8 +329,7 @@ void Renderer::DrawBlended(const DisplayObject& obj, const Matrix& m, const CxFo
   const bool savedInLayer = inLayer_;
   canvas_ = &layerCanvas;
   inLayer_ = true;
-  if (obj.clip) DrawClip(*obj.clip, m, cx);
-  else if (obj.character->kind == Character::Kind::Shape) DrawShape(*obj.character->shape, m, cx);
+  DrawObjectContent(obj, m, cx);
   canvas_ = saved;
   inLayer_ = savedInLayer;
   canvas_->Composite(layer.pixels.data(), w, x0, y0, x1, y1, mode);

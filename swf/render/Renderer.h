@@ -36,7 +36,15 @@ class Renderer {
 
   void DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx);
   void DrawObject(const DisplayObject& obj, const Matrix& m, const CxForm& cx);
+  // The object itself, without its blend mode.
+  void DrawObjectContent(const DisplayObject& obj, const Matrix& m, const CxForm& cx);
   void DrawShape(const Shape& shape, const Matrix& m, const CxForm& cx);
+  // Texts (TextDraw.cpp).
+  void DrawStaticText(const StaticText& text, const Matrix& m, const CxForm& cx);
+  void DrawField(const TextFieldState& field, const Matrix& m, const CxForm& cx);
+  void DrawGlyph(const Shape& glyph, const Matrix& m, Rgba color);
+  void FillRect(const Rect& r, const Matrix& m, Rgba color);
+  void TextExtent(const Rect& bounds, const Matrix& m, DeviceBox& box);
   // Draws an object into a fresh layer, then combines it with the target.
   void DrawBlended(const DisplayObject& obj, const Matrix& m, const CxForm& cx);
   // Draws a mask object into the next free layer, within the current clip.
@@ -55,6 +63,7 @@ class Renderer {
 
   std::unordered_map<const Shape*, ShapeGeometry> cache_;
   raster::Canvas* canvas_ = nullptr;
+  const Movie* movie_ = nullptr;
   bool aa_ = true;
   bool maskMode_ = false;  // drawing a mask: shapes only give coverage
   std::vector<std::unique_ptr<MaskLayer>> masks_;  // reused frame to frame

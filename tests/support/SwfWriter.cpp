@@ -206,6 +206,10 @@ void WriteShape(BitWriter& w, const Shape& s) {
   }
   unsigned fillBits = 0, lineBits = 0;
   WriteStyles(w, s.version, s.fills, s.lines, fillBits, lineBits);
+  WriteShapeRecords(w, s, fillBits, lineBits);
+}
+
+void WriteShapeRecords(BitWriter& w, const Shape& s, unsigned fillBits, unsigned lineBits) {
   for (const ShapeRecord& r : s.records) {
     if (r.kind == ShapeRecord::Kind::StyleChange) {
       w.Bits(0, 1);

@@ -48,6 +48,8 @@ void WriteGradient(BitWriter& w, const Gradient& g, int shapeVersion, bool focal
 void WriteFillStyle(BitWriter& w, const FillStyle& f, int shapeVersion);
 void WriteLineStyle(BitWriter& w, const LineStyle& l, int shapeVersion);
 void WriteShape(BitWriter& w, const Shape& s);  // DefineShape body, version from s.version
+// Shape records after the style arrays, up to the end record (also glyphs).
+void WriteShapeRecords(BitWriter& w, const Shape& s, unsigned fillBits, unsigned lineBits);
 void WritePlaceObject(BitWriter& w, const PlaceObject& p);  // version from p.version
 void WriteRemoveObject(BitWriter& w, const RemoveObject& r, int version);
 
