@@ -63,6 +63,10 @@ class MovieControl : public Control {
   void MouseDown(int x, int y);
   void MouseUp(int x, int y);
   void KeyDown(int key);
+  // A typed character (buttons may answer keys by their character).
+  void KeyChar(int character);
+  // The pointer rests on one of the movie's buttons: the window shows a hand.
+  bool OverButton() const;
   // What the last load failed with (empty after a good load).
   const std::string& LastError() const { return lastError_; }
 
@@ -71,6 +75,8 @@ class MovieControl : public Control {
   void UpdateFrameTimer();
   void Unload();
   void DispatchCommands();
+  // After input the movie handled: redraw and raise what it sent.
+  void AfterInput();
 
   std::string movie_;
   std::string quality_ = "High";

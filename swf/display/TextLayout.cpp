@@ -405,7 +405,7 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
       for (std::size_t k = i; k < end; ++k) {
         const Item& it = para[k];
         if (it.glyph && it.c != U' ' && it.c != U'\t' && !it.glyph->shape.records.empty())
-          out.glyphs.push_back({&it.glyph->shape, it.scale, x, y, it.f->color});
+          out.glyphs.push_back({&it.glyph->shape, it.scale, x, y, it.f->color, it.f->size});
         if (it.f->underline) {
           if (!underlined) ux0 = x;
           underlined = &it;

@@ -34,6 +34,7 @@ struct LaidGlyph {
   double scale = 1;  // twips per glyph unit
   double x = 0, y = 0;  // baseline origin, twips in the field's space
   Rgba color;
+  double size = 0;  // twips, the font size
 };
 
 struct LaidLine {

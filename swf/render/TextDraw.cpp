@@ -125,6 +125,8 @@ void Renderer::DrawField(const TextFieldState& field, const Matrix& m, const CxF
   }
   for (const LaidGlyph& g : field.layout.glyphs) {
     if (Stopped()) return;
+    // Lines run downwards: the rest lie below the field, where nothing shows.
+    if (g.y - g.size > e.bounds.yMax) break;
     DrawGlyph(*g.shape, m * Place(g.x, g.y, g.scale), cx.Apply(g.color));
   }
   for (const LaidLine& u : field.layout.underlines) {
