@@ -4,7 +4,7 @@ set -eu
 pkgs=(
   cmake ninja-build make g++ pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libstb-dev libcairo2-dev
+  zlib1g-dev libstb-dev libcairo2-dev fonts-dejavu-core
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev
   clang-14 libclang-rt-14-dev
   wine wine64 xvfb xauth xdotool imagemagick x11-utils pulseaudio pulseaudio-utils

@@ -8,6 +8,7 @@
 #include "swf/avm1/Runtime.h"
 #include "swf/format/Movie.h"
 #include "swf/render/Renderer.h"
+#include "swf/display/DeviceFonts.h"
 #include "swf/display/Stage.h"
 
 namespace swf {
@@ -71,6 +72,7 @@ void Player::Start() {
   stage_ = std::make_unique<Stage>(movie_, std::move(cb));
   stage_->SetMixer(mixer_.get());
   stage_->SetActionBudget(actionBudget_);
+  if (fontLoader_) stage_->SetDeviceFonts(std::make_unique<DeviceFonts>(fontLoader_));
   renderer_ = std::make_unique<Renderer>();
   dirty_ = true;
   whole_ = true;
@@ -239,6 +241,8 @@ const std::vector<raster::IntRect>& Player::Render(raster::Canvas& canvas) {
                           static_cast<std::uint8_t>(bg), 255};
   Matrix m;
   if (stage_) m = ViewportMatrix(movie_->header.frameSize, canvas.Width(), canvas.Height(), static_cast<int>(scaleMode_));
+  viewW_ = canvas.Width();  // pointer positions map through the last viewport
+  viewH_ = canvas.Height();
   for (const raster::IntRect& r : drawn_) {
     if (!whole) canvas.SetWindow(r);
     canvas.Clear(fill);
@@ -286,15 +290,85 @@ void Player::SetBackgroundColor(std::int32_t rgb) {
   background_ = v;
 }
 
+void Player::SetDeviceFontLoader(FontLoader loader) { fontLoader_ = std::move(loader); }
+
 void Player::SetActionBudget(std::size_t n) {
   actionBudget_ = n;
   if (stage_) stage_->SetActionBudget(n);
 }
 
-void Player::MouseMove(int, int) {}
-void Player::MouseDown(int, int) {}
-void Player::MouseUp(int, int) {}
-void Player::KeyDown(int) {}
+template <class F>
+void Player::Input(F&& f) {
+  if (!stage_ || advancing_) return;
+  Stage* running = stage_.get();
+  ++advancing_;
+  try {
+    f(*running);
+    running->UpdateTextFields();
+  } catch (const ScriptHalt&) {
+  } catch (const std::bad_alloc&) {
+    running->ReportLimit(Limit::Memory);
+  } catch (const std::length_error&) {
+    running->ReportLimit(Limit::Memory);
+  }
+  --advancing_;
+  if (stage_.get() == running && running->Changed()) dirty_ = true;
+  retired_.clear();
+}
+
+bool Player::ToStage(int x, int y, double& sx, double& sy) const {
+  int w = viewW_ > 0 ? viewW_ : StageWidth(), h = viewH_ > 0 ? viewH_ : StageHeight();
+  Matrix m = ViewportMatrix(movie_->header.frameSize, w, h, static_cast<int>(scaleMode_));
+  // The pixel's centre.
+  return InverseMap(m, x + 0.5, y + 0.5, sx, sy);
+}
+
+void Player::MouseMove(int x, int y) {
+  double sx, sy;
+  if (stage_ && ToStage(x, y, sx, sy)) Input([&](Stage& s) { s.MouseMove(sx, sy); });
+}
+
+void Player::MouseDown(int x, int y) {
+  double sx, sy;
+  if (stage_ && ToStage(x, y, sx, sy)) Input([&](Stage& s) { s.MouseDown(sx, sy); });
+}
+
+void Player::MouseUp(int x, int y) {
+  double sx, sy;
+  if (stage_ && ToStage(x, y, sx, sy)) Input([&](Stage& s) { s.MouseUp(sx, sy); });
+}
+
+void Player::KeyDown(int keyCode) {
+  // Keys without a character, in the codes button conditions use.
+  int code = 0;
+  switch (keyCode) {
+    case 37: code = 1; break;   // left
+    case 39: code = 2; break;   // right
+    case 36: code = 3; break;   // home
+    case 35: code = 4; break;   // end
+    case 45: code = 5; break;   // insert
+    case 46: code = 6; break;   // delete
+    case 8: code = 8; break;    // backspace
+    case 13: code = 13; break;  // enter
+    case 38: code = 14; break;  // up
+    case 40: code = 15; break;  // down
+    case 33: code = 16; break;  // page up
+    case 34: code = 17; break;  // page down
+    case 9: code = 18; break;   // tab
+    case 27: code = 19; break;  // escape
+    default: return;
+  }
+  Input([&](Stage& s) { s.KeyPress(code); });
+}
+
 void Player::KeyUp(int) {}
+
+void Player::KeyChar(int character) {
+  // Control characters came as key presses already.
+  if (character < 32 || character > 126) return;
+  Input([&](Stage& s) { s.KeyPress(character); });
+}
+
+bool Player::OverButton() const { return stage_ && stage_->OverButton(); }
 
 }  // namespace swf

@@ -25,6 +25,7 @@ namespace swf {
 
 class Stage;
 class Renderer;
+class DeviceFonts;
 struct Movie;
 namespace audio {
 class Mixer;
@@ -91,15 +92,28 @@ class Player {
   std::int32_t BackgroundColor() const { return background_; }
   std::uint32_t EffectiveBackground() const;  // 0xRRGGBB in use now
 
+  // Text without embedded outlines is drawn with TrueType fonts the host
+  // hands over: bytes of a font file for a face name ("_sans", "_serif",
+  // "_typewriter" or a font's name), empty when it has none. Takes effect
+  // when a movie is next loaded or rewound.
+  using FontLoader = std::function<std::vector<std::uint8_t>(const std::string& face, bool bold, bool italic)>;
+  void SetDeviceFontLoader(FontLoader loader);
+
   // Actions per frame tick before a runaway script is stopped.
   void SetActionBudget(std::size_t n);
 
-  // Input entry points (buttons are not played yet; the calls are accepted).
+  // Pointer input in canvas pixels (the viewport of the last Render, or the
+  // stage size before the first): buttons change state and run their actions.
   void MouseMove(int x, int y);
   void MouseDown(int x, int y);
   void MouseUp(int x, int y);
+  // Keys as Windows virtual-key codes (arrows, Home, End, Insert, Delete,
+  // Backspace, Enter, Page Up/Down, Tab, Esc), characters as typed.
   void KeyDown(int keyCode);
   void KeyUp(int keyCode);
+  void KeyChar(int character);
+  // The pointer rests on a button: the host shows a hand.
+  bool OverButton() const;
 
   // Sound, mixed at 44.1 kHz 16-bit stereo. A host that plays it attaches
   // its sink and pulls the mix with MixAudio from its own thread; the
@@ -121,6 +135,10 @@ class Player {
 
  private:
   void Start();
+  // Runs one input event on the stage, as Advance runs a tick.
+  template <class F>
+  void Input(F&& f);
+  bool ToStage(int x, int y, double& sx, double& sy) const;
 
   std::unique_ptr<audio::Mixer> mixer_;  // outlives every stage
   audio::Sink* sink_ = nullptr;
@@ -128,6 +146,7 @@ class Player {
   std::shared_ptr<const Movie> movie_;
   std::unique_ptr<Stage> stage_;
   std::unique_ptr<Renderer> renderer_;
+  FontLoader fontLoader_;
   std::string quality_ = "High";
   bool antialias_ = true;
   ScaleMode scaleMode_ = ScaleMode::ShowAll;
@@ -145,6 +164,7 @@ class Player {
   int lastStride_ = 0;
   std::vector<std::uint32_t> samples_;
   void Sample(raster::Canvas& canvas, std::vector<std::uint32_t>& out) const;
+  int viewW_ = 0, viewH_ = 0;  // canvas size of the last Render
   // A callback may load or unload while the movie is running: the old stage
   // stays alive until Advance returns and its later callbacks are dropped.
   int advancing_ = 0;

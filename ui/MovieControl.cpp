@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <span>
 
 #include "common/Text.h"
@@ -25,6 +26,44 @@ bool NamesFolder(const std::string& location) {
   return location.empty() || location.back() == '\\' || location.back() == '/';
 }
 
+// A font file of the system's Fonts folder for a face the movie names:
+// the face and style asked, else its regular file, else any TrueType font.
+std::vector<std::uint8_t> SystemFont(const std::string& face, bool bold, bool italic) {
+  struct Family {
+    const char* names[3];
+    const char* files[4];  // regular, bold, italic, bold italic
+  };
+  static const Family families[] = {
+      {{"_serif", "times new roman", "times"}, {"times.ttf", "timesbd.ttf", "timesi.ttf", "timesbi.ttf"}},
+      {{"_typewriter", "courier new", "courier"}, {"cour.ttf", "courbd.ttf", "couri.ttf", "courbi.ttf"}},
+      {{"verdana", "", ""}, {"verdana.ttf", "verdanab.ttf", "verdanai.ttf", "verdanaz.ttf"}},
+      {{"tahoma", "", ""}, {"tahoma.ttf", "tahomabd.ttf", "tahoma.ttf", "tahomabd.ttf"}},
+      {{"georgia", "", ""}, {"georgia.ttf", "georgiab.ttf", "georgiai.ttf", "georgiaz.ttf"}},
+      {{"_sans", "arial", "helvetica"}, {"arial.ttf", "arialbd.ttf", "ariali.ttf", "arialbi.ttf"}},
+  };
+  const std::string name = common::LowerAZ(face);
+  const Family* family = &families[std::size(families) - 1];
+  for (const Family& f : families)
+    for (const char* n : f.names)
+      if (*n && name == n) family = &f;
+  try {
+    auto& files = platform::Get().Files();
+    const std::string folder = platform::Get().SystemInfo().WindowsFolder() + "\\Fonts\\";
+    std::vector<std::string> tries = {family->files[(bold ? 1 : 0) + (italic ? 2 : 0)], family->files[0], "arial.ttf",
+                                      "tahoma.ttf"};
+    for (const std::string& file : files.ListFiles(folder.substr(0, folder.size() - 1)))
+      if (common::LowerAZ(file).ends_with(".ttf")) tries.push_back(file);
+    for (const std::string& file : tries) {
+      if (!files.FileExists(folder + file)) continue;
+      std::string bytes = files.ReadFileBytes(folder + file);
+      if (!bytes.empty()) return {bytes.begin(), bytes.end()};
+    }
+  } catch (const std::exception&) {
+    // No font: text without embedded outlines stays undrawn.
+  }
+  return {};
+}
+
 }  // namespace
 
 MovieControl::MovieControl(Control* parent) : Control(parent, Kind::Movie), player_(std::make_unique<swf::Player>()) {
@@ -32,6 +71,7 @@ MovieControl::MovieControl(Control* parent) : Control(parent, Kind::Movie), play
   player_->onFSCommand = [this](const std::string& command, const std::string& args) {
     pending_.emplace_back(command, args);
   };
+  player_->SetDeviceFontLoader(SystemFont);
   ApplySettings();
 }
 
@@ -268,20 +308,41 @@ void MovieControl::Render(std::uint32_t* pixels, int width, int height, int stri
   drawnH_ = canvas.Height();
 }
 
+void MovieControl::AfterInput() {
+  if (player_->NeedsRender()) Invalidate();
+  DispatchCommands();
+}
+
 void MovieControl::MouseMove(int x, int y) {
-  if (player_->IsLoaded()) player_->MouseMove(x, y);
+  if (!player_->IsLoaded()) return;
+  player_->MouseMove(x, y);
+  AfterInput();
 }
 
 void MovieControl::MouseDown(int x, int y) {
-  if (player_->IsLoaded()) player_->MouseDown(x, y);
+  if (!player_->IsLoaded()) return;
+  player_->MouseDown(x, y);
+  AfterInput();
 }
 
 void MovieControl::MouseUp(int x, int y) {
-  if (player_->IsLoaded()) player_->MouseUp(x, y);
+  if (!player_->IsLoaded()) return;
+  player_->MouseUp(x, y);
+  AfterInput();
 }
 
 void MovieControl::KeyDown(int key) {
-  if (player_->IsLoaded()) player_->KeyDown(key);
+  if (!player_->IsLoaded()) return;
+  player_->KeyDown(key);
+  AfterInput();
 }
+
+void MovieControl::KeyChar(int character) {
+  if (!player_->IsLoaded()) return;
+  player_->KeyChar(character);
+  AfterInput();
+}
+
+bool MovieControl::OverButton() const { return player_->IsLoaded() && player_->OverButton(); }
 
 }  // namespace ui

@@ -83,6 +83,10 @@ class MovieControl : public Control {
   void KeyDown(int key);
   // The engine, for the backend's sound output.
   swf::Player& Engine() { return *player_; }
+  // A typed character (buttons may answer keys by their character).
+  void KeyChar(int character);
+  // The pointer rests on one of the movie's buttons: the window shows a hand.
+  bool OverButton() const;
   // What the last load failed with (empty after a good load).
   const std::string& LastError() const { return lastError_; }
 
@@ -97,6 +101,8 @@ class MovieControl : public Control {
   void LoadBytes(const std::string& bytes);
   bool ShowChanges();
   double ElapsedMs() const;
+  // After input the movie handled: redraw and raise what it sent.
+  void AfterInput();
 
   std::string movie_;
   std::string quality_ = "High";

@@ -14,6 +14,7 @@ namespace swf {
 
 class Stage;
 struct Clip;
+struct TextFieldState;
 
 // Ids tell display objects apart for as long as the process runs.
 inline std::uint64_t NewDisplayObjectId() {
@@ -58,6 +59,11 @@ struct Clip {
   bool playing = true;
   std::map<int, DisplayObject> displayList;  // by depth
   std::map<std::string, avm1::Value> vars;
+  // Button instances: the definition and the pointer state (ButtonState).
+  const Button* button = nullptr;
+  std::uint8_t buttonState = 0;
+  // Text field instances (DefineEditText): their text and layout.
+  std::unique_ptr<TextFieldState> field;
 
   int TotalFrames() const { return timeline.FrameCount(); }
   std::string Name() const { return holder ? holder->name : std::string(); }

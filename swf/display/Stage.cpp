@@ -35,7 +35,7 @@ Clip* Stage::FindClip(std::uint64_t serial) {
 }
 
 Stage::Stage(std::shared_ptr<const Movie> movie, StageCallbacks callbacks)
-    : limits_(callbacks.trace), runtime_(movie->header.version >= 7, limits_), movie_(std::move(movie)),
+    : limits_(callbacks.trace), runtime_(movie->header.version >= 7, limits_), hitTester_(*movie), movie_(std::move(movie)),
       cb_(std::move(callbacks)) {
   root_ = std::make_unique<Clip>(*this, movie_->timeline, nullptr, 0);
   root_->holder = &rootHolder_;
@@ -101,6 +101,7 @@ void Stage::Tick(double elapsedMs) {
   }
   RunQueue();
   DeliverSoundEvents();
+  UpdateTextFields();
   runtime_.clockMs += 1000.0 / (movie_->header.frameRate > 0 ? movie_->header.frameRate : 12);
   RunIntervals();
 }
@@ -168,6 +169,20 @@ void Stage::Instantiate(Clip& c, DisplayObject& obj, std::uint16_t id,
   // Edit text takes an instance number too.
   if (obj.character && obj.character->tagCode == tag::DefineEditText && obj.name.empty())
     obj.name = "instance" + std::to_string(++instanceCount_);
+  if (obj.character && obj.character->kind == Character::Kind::EditText && c.level < kMaxNesting) {
+    obj.clip = std::make_unique<Clip>(*this, NoFrames(), &c, c.level + 1);
+    obj.clip->holder = &obj;
+    StartTextField(*obj.clip);
+    return;
+  }
+  if (obj.character && obj.character->kind == Character::Kind::Button && c.level < kMaxNesting) {
+    obj.clip = std::make_unique<Clip>(*this, NoFrames(), &c, c.level + 1);
+    obj.clip->holder = &obj;
+    obj.clip->button = obj.character->button.get();
+    if (obj.name.empty()) obj.name = "instance" + std::to_string(++instanceCount_);
+    SetButtonState(*obj.clip, 0, &created);
+    return;
+  }
   const bool sprite = obj.character && obj.character->kind == Character::Kind::Sprite;
   if (sprite && c.level >= kMaxNesting) ReportLimit(Limit::Nesting);  // shown as nothing
   if (sprite && c.level < kMaxNesting) {

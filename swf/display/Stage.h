@@ -16,6 +16,9 @@
 #include "swf/avm1/Runtime.h"
 #include "swf/avm1/Value.h"
 #include "swf/display/Clip.h"
+#include "swf/display/DeviceFonts.h"
+#include "swf/display/HitTest.h"
+#include "swf/display/TextField.h"
 
 namespace swf {
 
@@ -24,6 +27,9 @@ struct Clip;
 namespace audio {
 class Mixer;
 }
+
+// The timeline of a button instance: it has none of its own.
+const Timeline& NoFrames();
 
 
 struct StageCallbacks {
@@ -107,6 +113,22 @@ class Stage {
   // Sounds that ended since the last tick: script objects wanting onSoundComplete.
   std::map<std::uint64_t, avm1::Value> soundCallbacks;
   std::uint64_t nextSoundToken = 1;
+  // Fonts the host gives for text without embedded outlines (may be null).
+  // Set before the first tick: field layouts point into its glyphs.
+  void SetDeviceFonts(std::unique_ptr<DeviceFonts> fonts) { deviceFonts_ = std::move(fonts); }
+  // Lays out again the text fields whose text scripts changed.
+  void UpdateTextFields();
+
+  // Pointer and keys, in stage twips; buttons change state and run their actions.
+  void MouseMove(double x, double y);
+  void MouseDown(double x, double y);
+  void MouseUp(double x, double y);
+  // A key as buttons name it: 1..19 special keys, otherwise the character code.
+  void KeyPress(int code);
+  // The pointer rests on an enabled button (the host shows a hand).
+  bool OverButton() const;
+  // The topmost button whose hit area holds the point, through every mask above it.
+  Clip* ButtonAt(double x, double y);
 
  private:
   friend struct Clip;
@@ -133,6 +155,17 @@ class Stage {
   void ApplyPlace(Clip& c, const PlaceObject& p, int frame, std::vector<std::uint64_t>& created);
   void ApplyRemove(Clip& c, const RemoveObject& r);
   void Instantiate(Clip& c, DisplayObject& obj, std::uint16_t id, std::vector<std::uint64_t>& created);
+  // Buttons (Buttons.cpp).
+  void SetButtonState(Clip& b, std::uint8_t state, std::vector<std::uint64_t>* created = nullptr);
+  void ButtonTransition(Clip& b, std::uint16_t condition, std::uint8_t state);
+  void BeginInputEvent();
+  void PointerAt(double x, double y);
+  HitTester hitTester_;
+  std::unique_ptr<DeviceFonts> deviceFonts_;
+  void StartTextField(Clip& c);
+  std::uint64_t hover_ = 0;    // button under the pointer
+  std::uint64_t pressed_ = 0;  // button the pointer went down on
+  bool mouseDown_ = false;
   void QueueFrameActions(Clip& c, int frame);
   void EnterNewClips(const std::vector<std::uint64_t>& created);
   void RunQueue();

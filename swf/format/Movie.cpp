@@ -299,6 +299,82 @@ class Parser {
         });
         return;
       }
+      case tag::DefineButton:
+      case tag::DefineButton2:
+        Try([&] {
+          auto b = std::make_shared<Button>(ReadButton(body, code == tag::DefineButton ? 1 : 2));
+          buttons_.emplace(b->id, b);
+          Character c;
+          c.kind = Character::Kind::Button;
+          c.tagCode = code;
+          std::uint16_t id = b->id;
+          c.button = std::move(b);
+          movie_.characters.emplace(id, std::move(c));
+        });
+        return;
+      case tag::DefineButtonCxform:
+        Try([&] {
+          auto it = buttons_.find(body.U16());
+          if (it != buttons_.end()) it->second->cxform = ReadCxForm(body, false);
+        });
+        return;
+      case tag::DefineButtonSound:
+        Try([&] {
+          auto it = buttons_.find(body.U16());
+          if (it == buttons_.end()) return;
+          // Each sound id is followed by its sound info, read past here.
+          for (std::uint16_t& sound : it->second->sounds) {
+            if (body.AtEnd()) break;
+            sound = body.U16();
+            if (sound) SkipSoundInfo(body);
+          }
+        });
+        return;
+      case tag::DefineFont:
+      case tag::DefineFont2:
+      case tag::DefineFont3:
+        Try([&] {
+          int v = code == tag::DefineFont ? 1 : code == tag::DefineFont2 ? 2 : 3;
+          auto f = std::make_shared<Font>(ReadFont(body, v));
+          fonts_.emplace(f->id, f);
+          Character c;
+          c.kind = Character::Kind::Font;
+          c.tagCode = code;
+          std::uint16_t id = f->id;
+          c.font = std::move(f);
+          movie_.characters.emplace(id, std::move(c));
+        });
+        return;
+      case tag::DefineFontInfo:
+      case tag::DefineFontInfo2:
+        Try([&] {
+          auto it = fonts_.find(body.U16());
+          if (it != fonts_.end()) ReadFontInfo(body, code == tag::DefineFontInfo ? 1 : 2, *it->second);
+        });
+        return;
+      case tag::DefineText:
+      case tag::DefineText2:
+        Try([&] {
+          auto t = std::make_shared<StaticText>(ReadStaticText(body, code == tag::DefineText ? 1 : 2));
+          Character c;
+          c.kind = Character::Kind::Text;
+          c.tagCode = code;
+          std::uint16_t id = t->id;
+          c.text = std::move(t);
+          movie_.characters.emplace(id, std::move(c));
+        });
+        return;
+      case tag::DefineEditText:
+        Try([&] {
+          auto t = std::make_shared<EditText>(ReadEditText(body));
+          Character c;
+          c.kind = Character::Kind::EditText;
+          c.tagCode = code;
+          std::uint16_t id = t->id;
+          c.editText = std::move(t);
+          movie_.characters.emplace(id, std::move(c));
+        });
+        return;
       case tag::ExportAssets: {
         Try([&] {
           std::uint16_t n = body.U16();
@@ -358,11 +434,22 @@ class Parser {
   }
 
  private:
+  static void SkipSoundInfo(Reader& r) {
+    std::uint8_t f = r.U8();
+    if (f & 0x01) r.Skip(4);  // in point
+    if (f & 0x02) r.Skip(4);  // out point
+    if (f & 0x04) r.Skip(2);  // loops
+    if (f & 0x08) r.Skip(8u * r.U8());  // envelope points
+  }
+
   Movie& movie_;
   std::size_t controlTags_ = 0;
   std::vector<std::uint8_t> jpegTables_;
   std::uint64_t bitmapPixels_ = 0;  // decoded so far, against the movie's limit
   std::size_t streamBytes_ = 0;
+  // Buttons as read, for the tags that amend them later.
+  std::unordered_map<std::uint16_t, std::shared_ptr<Button>> buttons_;
+  std::unordered_map<std::uint16_t, std::shared_ptr<Font>> fonts_;
 };
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "swf/Limits.h"
 #include "swf/format/Sound.h"
+#include "swf/format/Button.h"
+#include "swf/format/Text.h"
 #include "swf/format/Tags.h"
 #include "swf/format/Types.h"
 #include "swf/media/Bitmap.h"
@@ -61,7 +63,7 @@ struct Sprite {
 };
 
 struct Character {
-  enum class Kind : std::uint8_t { Shape, Sprite, Bitmap, Morph, Sound, Other };
+  enum class Kind : std::uint8_t { Shape, Sprite, Bitmap, Morph, Sound, Button, Font, Text, EditText, Other };
   Kind kind = Kind::Other;
   std::uint16_t tagCode = 0;
   std::shared_ptr<const Shape> shape;
@@ -69,6 +71,10 @@ struct Character {
   std::shared_ptr<const media::Bitmap> bitmap;  // decoded; null when it could not be
   std::shared_ptr<const MorphShape> morph;
   std::shared_ptr<const SoundDef> sound;
+  std::shared_ptr<const Button> button;
+  std::shared_ptr<const Font> font;
+  std::shared_ptr<const StaticText> text;
+  std::shared_ptr<const EditText> editText;
 };
 
 struct Movie {
@@ -86,6 +92,10 @@ struct Movie {
     return it == characters.end() ? nullptr : &it->second;
   }
   const Character* FindExport(const std::string& name) const;
+  const Font* FindFont(std::uint16_t id) const {
+    const Character* c = Find(id);
+    return c && c->font ? c->font.get() : nullptr;
+  }
 };
 
 // Checks the signature and returns the whole file uncompressed (header

@@ -6,7 +6,7 @@
 namespace swf {
 
 // Surface filters are not drawn; their sizes let the fields after them be read.
-static void SkipFilters(Reader& r) {
+void SkipFilters(Reader& r) {
   unsigned count = r.U8();
   for (unsigned i = 0; i < count; ++i) {
     unsigned id = r.U8();

@@ -23,6 +23,8 @@ void ReadShapeRecords(Reader& r, int version, unsigned fillBits, unsigned lineBi
                       std::vector<ShapeRecord>& out);
 // DefineMorphShape and DefineMorphShape2 bodies (MorphRecords).
 MorphShape ReadMorphShape(Reader& r, int version);
+// A surface filter list, read past (filters are not drawn).
+void SkipFilters(Reader& r);
 PlaceObject ReadPlaceObject(Reader& r, int version);
 RemoveObject ReadRemoveObject(Reader& r, int version);
 

@@ -15,6 +15,9 @@ enum : std::uint16_t {
   DoAbc2 = 82, DefineShape4 = 83,
   DefineSound = 14, StartSound = 15, DefineButtonSound = 17, SoundStreamHead = 18,
   SoundStreamBlock = 19, SoundStreamHead2 = 45, StartSound2 = 89,
+  DefineButton = 7, DefineButtonCxform = 23, DefineButton2 = 34,
+  DefineFont = 10, DefineText = 11, DefineFontInfo = 13, DefineFont2 = 48, DefineText2 = 33,
+  DefineFontInfo2 = 62, DefineFontAlignZones = 73, DefineFont3 = 75, DefineFontName = 88,
 };
 }
 

@@ -195,7 +195,13 @@ void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
 
 void Renderer::DrawObject(const DisplayObject& obj, const Matrix& om, const CxForm& ocx) {
   if (obj.blendMode > 1 && !maskMode_) return DrawBlended(obj, om, ocx);
+  DrawObjectContent(obj, om, ocx);
+}
+
+void Renderer::DrawObjectContent(const DisplayObject& obj, const Matrix& om, const CxForm& ocx) {
+  if (obj.clip && obj.clip->field) return DrawField(*obj.clip->field, om, ocx);
   if (obj.clip) return DrawClip(*obj.clip, om, ocx);
+  if (obj.character->kind == Character::Kind::Text) return DrawStaticText(*obj.character->text, om, ocx);
   const Shape* shape = nullptr;
   const ShapeGeometry* g = nullptr;
   if (ShapeOf(obj, shape, g)) DrawShape(*shape, *g, om, ocx);
@@ -223,6 +229,9 @@ bool Renderer::FillPaint(const FillStyle& f, const Matrix& m, const CxForm& cx, 
 }
 
 void Renderer::Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box, int level) {
+  if (obj.clip && obj.clip->field) return TextExtent(obj.clip->field->def->bounds, m, box);
+  if (obj.character->kind == Character::Kind::Text)
+    return TextExtent(obj.character->text->bounds, m, box);
   if (obj.clip) {
     if (level > Stage::kMaxNesting) return;
     for (const auto& [depth, child] : obj.clip->displayList)
@@ -363,13 +372,7 @@ void Renderer::DrawBlended(const DisplayObject& obj, const Matrix& m, const CxFo
   const bool savedInLayer = inLayer_;
   canvas_ = &layerCanvas;
   inLayer_ = true;
-  if (obj.clip) {
-    DrawClip(*obj.clip, m, cx);
-  } else {
-    const Shape* shape = nullptr;
-    const ShapeGeometry* g = nullptr;
-    if (ShapeOf(obj, shape, g)) DrawShape(*shape, *g, m, cx);
-  }
+  DrawObjectContent(obj, m, cx);
   canvas_ = saved;
   inLayer_ = savedInLayer;
   canvas_->Composite(layer.pixels.data(), w, x0, y0, x1, y1, mode);
@@ -451,13 +454,11 @@ raster::IntRect Renderer::Track(const DisplayObject& obj, int depth, const Matri
   memo.seen = pass_;
   raster::IntRect box;
   const bool visible = shown && obj.visible;
-  if (obj.clip) {
+  if (obj.clip && !obj.clip->field) {
     if (level <= Stage::kMaxNesting) box = TrackChildren(*obj.clip, memo, m, cx, visible || obj.clipDepth, level + 1);
   } else if (obj.character) {
     DeviceBox b;
-    const Shape* shape = nullptr;
-    const ShapeGeometry* g = nullptr;
-    if (ShapeOf(obj, shape, g)) ShapeBox(*g, m, b);
+    Extent(obj, m, b, level);
     box = {b.x0, b.y0, b.x1, b.y1};
   }
   // A mask shows nothing itself but decides what shows under it.

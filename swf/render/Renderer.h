@@ -66,6 +66,14 @@ class Renderer {
   bool ShapeOf(const DisplayObject& obj, const Shape*& shape, const ShapeGeometry*& g);
   // Any fill style's paint; false when it cannot be drawn.
   bool FillPaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Paint& p) const;
+  // The object itself, without its blend mode.
+  void DrawObjectContent(const DisplayObject& obj, const Matrix& m, const CxForm& cx);
+  // Texts (TextDraw.cpp).
+  void DrawStaticText(const StaticText& text, const Matrix& m, const CxForm& cx);
+  void DrawField(const TextFieldState& field, const Matrix& m, const CxForm& cx);
+  void DrawGlyph(const Shape& glyph, const Matrix& m, Rgba color);
+  void FillRect(const Rect& r, const Matrix& m, Rgba color);
+  void TextExtent(const Rect& bounds, const Matrix& m, DeviceBox& box);
   // Draws an object into a fresh layer, then combines it with the target.
   void DrawBlended(const DisplayObject& obj, const Matrix& m, const CxForm& cx);
   // Draws a mask object into the next free layer, within the current clip.
@@ -93,6 +101,7 @@ class Renderer {
   MorphCache morphs_;
   const Movie* movie_ = nullptr;  // during Draw: the dictionary bitmap fills name
   raster::Canvas* canvas_ = nullptr;
+  const Movie* movie_ = nullptr;
   bool aa_ = true;
   bool maskMode_ = false;  // drawing a mask: shapes only give coverage
   std::vector<std::unique_ptr<MaskLayer>> masks_;  // reused frame to frame

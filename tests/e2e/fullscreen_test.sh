@@ -14,6 +14,7 @@ C=$WINEPREFIX/drive_c
 "$MOVIES" plain 2040C0 "$E2E_DIR/blue.swf"
 "$MOVIES" fscommand CLOSE true 60 "$E2E_DIR/close-true.swf"
 "$MOVIES" fscommand CLOSE false 6 "$E2E_DIR/close-false.swf"
+"$MOVIES" button CLOSE true "$E2E_DIR/close-button.swf"
 "$MOVIES" fscommand WEBLINK 'http://127.0.0.1:9/glintrex' 60 "$E2E_DIR/weblink.swf"
 # A movie may come from anywhere: a link to a program is not opened.
 "$MOVIES" fscommand WEBLINK 'C:\pkg\weblink.cmd' 60 "$E2E_DIR/weblink-program.swf"
@@ -102,6 +103,24 @@ for key in Escape F12; do
     else e2e_fail "interactive movie ended on input"; stop; fi
   else e2e_fail "no start (interactive)"; stop; fi
 done
+
+# --- interactive movie with a button that sends CLOSE/true: a click beside it
+# plays on, a click on it ends the saver. Exact fit at 1024 x 768: the
+# button's square (220..420, 140..340 of 640 x 480) covers 352..672 x 224..544.
+pack "$E2E_DIR/close-button.swf" --interactive yes
+if start; then
+  xdotool mousemove 200 650 click 1 mousemove 300 200 click 1
+  if still_playing 2; then
+    e2e_pass "interactive: a click beside the button keeps it"
+    xdotool mousemove 512 384
+    sleep 0.5
+    [ "$(e2e_pixel 400 300)" = "240,120,20" ] && e2e_pass "the button shows its over state under the pointer" ||
+      e2e_fail "button pixel under the pointer $(e2e_pixel 400 300)"
+    xdotool click 1
+    ended 15 && e2e_pass "interactive: clicking the button that sends CLOSE/true ends it" ||
+      { e2e_fail "the button click did not end it"; stop; }
+  else e2e_fail "a click beside the button ended it"; stop; fi
+else e2e_fail "no start (button)"; stop; fi
 
 # --- movie commands (sent five seconds in, once the test has seen the movie cover the screen)
 pack "$E2E_DIR/close-true.swf"

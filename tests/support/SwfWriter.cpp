@@ -209,6 +209,10 @@ void WriteShape(BitWriter& w, const Shape& s) {
   WriteShapeRecords(w, s.version, s.records, fillBits, lineBits);
 }
 
+void WriteShapeRecords(BitWriter& w, const Shape& s, unsigned fillBits, unsigned lineBits) {
+  WriteShapeRecords(w, s.version, s.records, fillBits, lineBits);
+}
+
 void WriteShapeRecords(BitWriter& w, int version, const std::vector<ShapeRecord>& records, unsigned fillBits,
                        unsigned lineBits) {
   for (const ShapeRecord& r : records) {

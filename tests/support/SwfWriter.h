@@ -51,6 +51,8 @@ void WriteShape(BitWriter& w, const Shape& s);  // DefineShape body, version fro
 // Edge and style-change records after the style arrays, with the end record.
 void WriteShapeRecords(BitWriter& w, int version, const std::vector<ShapeRecord>& records, unsigned fillBits,
                        unsigned lineBits);
+// Shape records after the style arrays, up to the end record (also glyphs).
+void WriteShapeRecords(BitWriter& w, const Shape& s, unsigned fillBits, unsigned lineBits);
 void WritePlaceObject(BitWriter& w, const PlaceObject& p);  // version from p.version
 void WriteRemoveObject(BitWriter& w, const RemoveObject& r, int version);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "swf/format/Movie.h"
 #include "tests/support/SwfActionsExtra.h"
 #include "tests/support/SwfMediaExtra.h"
+#include "tests/support/SwfButtonText.h"
 #include "tests/support/SwfWriter.h"
 
 // ---- allocation counter for the whole test binary ----
@@ -495,6 +497,122 @@ TEST_P(HostileBitmaps, RefusedOrDecodedWithinTheirMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, HostileBitmaps, ::testing::ValuesIn(kBitmaps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- texts: glyph indexes, HTML nesting, huge fonts ----
+
+constexpr std::uint16_t kFont = 10, kField = 11, kText = 12;
+
+std::vector<std::uint8_t> TextMovie(const std::function<void(test::MovieWriter&)>& body) {
+  test::MovieWriter m(8, 640, 360);
+  DefineRect(m, kRedShape, {255, 0, 0, 255});
+  test::DefineFont(m, test::BoxFont(kFont, 3, u"AB "));
+  body(m);
+  m.ShowFrame();
+  RedFrame(m, 2);
+  return m.Bytes(true);
+}
+
+EditText HostileField(const std::string& text, bool html) {
+  EditText e;
+  e.id = kField;
+  e.bounds = {0, 400 * 20, 0, 300 * 20};
+  e.fontId = kFont;
+  e.useOutlines = true;
+  e.wordWrap = e.multiline = true;
+  e.html = html;
+  e.initialText = text;
+  return e;
+}
+
+struct TextCase {
+  const char* name;
+  std::vector<std::uint8_t> (*movie)();
+};
+
+const TextCase kTexts[] = {
+    {"GlyphIndexesPastTheFont",
+     [] {
+       return TextMovie([](test::MovieWriter& m) {
+         StaticText t;
+         t.id = kText;
+         t.bounds = {0, 8000, 0, 6000};
+         TextRecord r;
+         r.fontId = kFont;
+         r.height = 400;
+         r.glyphs = {{0xFFFF, 100}, {2, 100}, {3, -100}, {1000000, 0}};
+         TextRecord missing;
+         missing.fontId = 77;  // no such font
+         missing.height = 400;
+         missing.glyphs = {{0, 100}};
+         t.records = {r, missing};
+         test::DefineText(m, t);
+         m.PlaceNew(1, kText);
+       });
+     }},
+    {"HtmlOfAHundredThousandNestedTags",
+     [] {
+       return TextMovie([](test::MovieWriter& m) {
+         std::string html;
+         for (int i = 0; i < 20000; ++i) html += "<p><font size='+9'><b><i><u>A";
+         test::DefineEditText(m, HostileField(html, true));
+         m.PlaceNew(1, kField);
+       });
+     }},
+    {"HugeFontSizes",
+     [] {
+       return TextMovie([](test::MovieWriter& m) {
+         EditText e = HostileField("<font size='99999999'>AB AB</font>", true);
+         e.height = 0xFFFF;
+         test::DefineEditText(m, e);
+         StaticText t;
+         t.id = kText;
+         TextRecord r;
+         r.fontId = kFont;
+         r.height = 0xFFFF;
+         r.glyphs = {{0, 0x7FFF}, {1, -0x7FFF}};
+         t.records = {r};
+         t.matrix = test::ScaleRotate(1000, 1000, 0, 0, 0);
+         test::DefineText(m, t);
+         m.PlaceNew(1, kField).PlaceNew(2, kText);
+       });
+     }},
+    {"ScriptSetsAMegabyteOfText",
+     [] {
+       return TextMovie([](test::MovieWriter& m) {
+         test::DefineEditText(m, HostileField("A", false));
+         m.PlaceNew(1, kField, {}, "f");
+         // t = "AB "; repeated doubling to 3 MB, then f.text = t.
+         test::Actions a;
+         a.Push({"t", "AB "}).Op(avm1::Op::SetVariable);
+         for (int i = 0; i < 20; ++i)
+           a.Push({"t", "t"}).Op(avm1::Op::GetVariable).Push({"t"}).Op(avm1::Op::GetVariable)
+               .Op(avm1::Op::Add2).Op(avm1::Op::SetVariable);
+         a.Push({"f"}).Op(avm1::Op::GetVariable).Push({"text", "t"}).Op(avm1::Op::GetVariable)
+             .Op(avm1::Op::SetMember);
+         m.DoAction(a);
+       });
+     }},
+};
+
+class Texts : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(Texts, PlayWithinBoundsAndTheNextFrameDraws) {
+  std::vector<std::uint8_t> movie = GetParam().movie();
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(W) * H);
+  raster::Canvas canvas(pixels.data(), W, H, W);
+  Player p;
+  PeakMeter meter;
+  p.Load(movie);
+  p.Advance();
+  p.Render(canvas);
+  EXPECT_LT(meter.Peak(), 256 * kMB);
+  p.Advance();
+  p.Render(canvas);
+  EXPECT_EQ(pixels[static_cast<std::size_t>(H / 2) * W + W / 2], 0xFFFF0000u);  // the red frame
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, Texts, ::testing::ValuesIn(kTexts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

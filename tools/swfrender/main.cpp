@@ -1,5 +1,6 @@
 // swfrender: renders frames of a movie to PNG files.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -15,6 +16,20 @@
 #include "swf/audio/Mixer.h"
 
 namespace {
+
+// Text without embedded outlines is drawn with the DejaVu fonts.
+std::vector<std::uint8_t> DejaVu(const std::string& face, bool bold, bool) {
+  std::string low = face;
+  for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string family = low == "_serif" || low.find("times") != std::string::npos ? "DejaVuSerif"
+                       : low == "_typewriter" || low.find("courier") != std::string::npos ? "DejaVuSansMono"
+                                                                                           : "DejaVuSans";
+  for (const std::string& name : {family + (bold ? "-Bold" : ""), family, std::string("DejaVuSans")}) {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/" + name + ".ttf", std::ios::binary);
+    if (in) return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  return {};
+}
 
 const char* kUsage =
     "usage: swfrender MOVIE --frame N|A-B [--size WxH] [--scale showall|noborder|exactfit|noscale]\n"
@@ -182,6 +197,7 @@ int Run(int argc, char** argv) {
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
   swf::Player player;
+  player.SetDeviceFontLoader(DejaVu);
   player.SetQuality(qualityNames[q]);
   player.SetScaleMode(scaleMode);
   player.SetBackgroundColor(background);

@@ -166,9 +166,20 @@ class Win32MoviePeer : public Win32Peer {
       case WM_PAINT:
         Paint();
         return 0;
-      case WM_MOUSEMOVE:
+      case WM_SETCURSOR:
+        if (LOWORD(l) == HTCLIENT && movie_.OverButton()) {
+          ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
+          return TRUE;
+        }
+        break;
+      case WM_MOUSEMOVE: {
+        const bool before = movie_.OverButton();
         movie_.MouseMove(X(l), Y(l));
+        // The cursor follows at once, not at the next move.
+        if (movie_.OverButton() != before)
+          ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(movie_.OverButton() ? IDC_HAND : IDC_ARROW)));
         return 0;
+      }
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
         ::SetFocus(hwnd_);
@@ -206,6 +217,7 @@ class Win32MoviePeer : public Win32Peer {
           form->KeyPress(ch);
           if (ch == 0) return 0;
         }
+        movie_.KeyChar(static_cast<int>(w));
         break;
       }
       default:

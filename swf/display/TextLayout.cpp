@@ -1,0 +1,430 @@
+#include "swf/display/TextLayout.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <cmath>
+#include <cstdlib>
+
+#include "swf/display/DeviceFonts.h"
+
+namespace swf {
+
+namespace {
+
+// Decodes UTF-8; a broken sequence gives U+FFFD for its first byte.
+std::u32string Decode(const std::string& s) {
+  std::u32string out;
+  out.reserve(std::min(s.size(), kMaxFieldChars));
+  for (std::size_t i = 0; i < s.size() && out.size() < kMaxFieldChars;) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    char32_t v = n == 0 ? c : n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
+    bool ok = n >= 0;
+    for (int k = 1; ok && k <= n; ++k) {
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) ok = false;
+      else v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(v);
+    i += n + 1;
+  }
+  return out;
+}
+
+void Encode(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void Append(std::vector<TextSpan>& spans, const TextFormat& f, std::u32string text) {
+  if (text.empty() || spans.size() >= kMaxTextSpans) return;
+  spans.push_back({std::move(text), f});
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Attribute values of one tag: name="value", name='value' or name=value.
+std::map<std::string, std::string> Attributes(const std::string& tag, std::size_t from) {
+  std::map<std::string, std::string> out;
+  std::size_t i = from;
+  while (i < tag.size()) {
+    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    std::size_t n0 = i;
+    while (i < tag.size() && tag[i] != '=' && !std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    std::string name = Lower(tag.substr(n0, i - n0));
+    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    if (i >= tag.size() || tag[i] != '=') {
+      if (!name.empty()) out[name] = "";
+      if (i < tag.size() && tag[i] != '=') continue;
+      break;
+    }
+    ++i;
+    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    std::string value;
+    if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+      char q = tag[i++];
+      std::size_t v0 = i;
+      while (i < tag.size() && tag[i] != q) ++i;
+      value = tag.substr(v0, i - v0);
+      if (i < tag.size()) ++i;
+    } else {
+      std::size_t v0 = i;
+      while (i < tag.size() && !std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+      value = tag.substr(v0, i - v0);
+    }
+    if (!name.empty()) out[name] = value;
+  }
+  return out;
+}
+
+std::string Entity(const std::string& name) {
+  if (name == "lt") return "<";
+  if (name == "gt") return ">";
+  if (name == "amp") return "&";
+  if (name == "quot") return "\"";
+  if (name == "apos") return "'";
+  if (name == "nbsp") return "\xC2\xA0";
+  if (name.size() > 1 && name[0] == '#') {
+    long v = name[1] == 'x' || name[1] == 'X' ? std::strtol(name.c_str() + 2, nullptr, 16)
+                                                : std::strtol(name.c_str() + 1, nullptr, 10);
+    if (v > 0 && v < 0x110000) {
+      std::string out;
+      Encode(static_cast<char32_t>(v), out);
+      return out;
+    }
+  }
+  return "&" + name + ";";
+}
+
+bool ParseColor(const std::string& v, Rgba& c) {
+  if (v.size() != 7 || v[0] != '#') return false;
+  char* end = nullptr;
+  unsigned long x = std::strtoul(v.c_str() + 1, &end, 16);
+  if (*end) return false;
+  c = {static_cast<std::uint8_t>(x >> 16), static_cast<std::uint8_t>(x >> 8), static_cast<std::uint8_t>(x), 255};
+  return true;
+}
+
+// Twips from an attribute in pixels; nothing when it is not a number.
+bool Pixels(const std::string& v, double& out) {
+  if (v.empty()) return false;
+  char* end = nullptr;
+  double d = std::strtod(v.c_str(), &end);
+  if (end == v.c_str() || !std::isfinite(d)) return false;
+  out = std::clamp(d, -10000.0, 10000.0) * 20;
+  return true;
+}
+
+}  // namespace
+
+TextFormat FieldFormat(const EditText& e) {
+  TextFormat f;
+  f.size = e.height;
+  f.color = e.color;
+  f.align = e.align;
+  f.leftMargin = e.leftMargin;
+  f.rightMargin = e.rightMargin;
+  f.indent = e.indent;
+  f.leading = e.leading;
+  return f;
+}
+
+std::vector<TextSpan> PlainSpans(const std::string& utf8, const TextFormat& base) {
+  std::u32string text = Decode(utf8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // "\r\n" is one break.
+    if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') text.erase(i + 1, 1);
+    if (text[i] == U'\r') text[i] = U'\n';
+  }
+  std::vector<TextSpan> spans;
+  Append(spans, base, std::move(text));
+  return spans;
+}
+
+std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base) {
+  std::vector<TextSpan> spans;
+  std::vector<std::pair<std::string, TextFormat>> stack;  // open tags and the format before each
+  TextFormat cur = base;
+  std::string text;
+  bool paragraphOpen = false;  // text since the last paragraph break
+  auto flush = [&] {
+    Append(spans, cur, Decode(text));
+    text.clear();
+  };
+  auto breakLine = [&] {
+    flush();
+    Append(spans, cur, U"\n");
+    paragraphOpen = false;
+  };
+  std::size_t i = 0;
+  while (i < html.size()) {
+    char c = html[i];
+    if (c == '&') {
+      std::size_t semi = html.find(';', i);
+      if (semi != std::string::npos && semi - i <= 10) {
+        text += Entity(html.substr(i + 1, semi - i - 1));
+        i = semi + 1;
+        paragraphOpen = true;
+        continue;
+      }
+    }
+    if (c != '<') {
+      // Line breaks in the source are ignored in HTML; tags make lines.
+      if (c != '\r' && c != '\n') {
+        text += c;
+        paragraphOpen = true;
+      }
+      ++i;
+      continue;
+    }
+    std::size_t close = html.find('>', i);
+    if (close == std::string::npos) {
+      text += html.substr(i);
+      break;
+    }
+    std::string tag = html.substr(i + 1, close - i - 1);
+    i = close + 1;
+    bool end = !tag.empty() && tag[0] == '/';
+    std::size_t n0 = end ? 1 : 0, n1 = n0;
+    while (n1 < tag.size() && !std::isspace(static_cast<unsigned char>(tag[n1])) && tag[n1] != '/') ++n1;
+    std::string name = Lower(tag.substr(n0, n1 - n0));
+    if (name == "br" || name == "sbr") {
+      breakLine();
+      continue;
+    }
+    const bool known = name == "p" || name == "b" || name == "i" || name == "u" || name == "font" ||
+                       name == "textformat" || name == "li";
+    if (!known) continue;
+    flush();
+    if (end) {
+      // Closes the innermost open tag of that name and all inside it.
+      for (std::size_t k = stack.size(); k-- > 0;)
+        if (stack[k].first == name) {
+          cur = stack[k].second;
+          stack.resize(k);
+          break;
+        }
+      if (name == "p" || name == "li") breakLine();
+      continue;
+    }
+    if (name == "p" && paragraphOpen) breakLine();
+    if (stack.size() < kMaxTagNesting) stack.emplace_back(name, cur);
+    auto attrs = Attributes(tag, n1);
+    if (name == "b") cur.bold = true;
+    else if (name == "i") cur.italic = true;
+    else if (name == "u") cur.underline = true;
+    else if (name == "p") {
+      std::string a = Lower(attrs["align"]);
+      if (a == "left") cur.align = 0;
+      else if (a == "right") cur.align = 1;
+      else if (a == "center") cur.align = 2;
+      else if (a == "justify") cur.align = 3;
+    } else if (name == "font") {
+      if (attrs.count("face")) cur.face = attrs["face"];
+      Rgba col;
+      if (ParseColor(attrs["color"], col)) cur.color = col;
+      const std::string& sz = attrs["size"];
+      double px;
+      if (!sz.empty() && (sz[0] == '+' || sz[0] == '-')) {
+        if (Pixels(sz, px)) cur.size = std::clamp(cur.size + px, 20.0, 2000.0 * 20);
+      } else if (Pixels(sz, px)) {
+        cur.size = std::clamp(px, 0.0, 2000.0 * 20);
+      }
+    } else if (name == "textformat") {
+      double v;
+      if (Pixels(attrs["leftmargin"], v)) cur.leftMargin = std::max(0.0, v);
+      if (Pixels(attrs["rightmargin"], v)) cur.rightMargin = std::max(0.0, v);
+      if (Pixels(attrs["indent"], v)) cur.indent = v;
+      if (Pixels(attrs["leading"], v)) cur.leading = v;
+      if (Pixels(attrs["blockindent"], v)) cur.leftMargin = std::max(0.0, cur.leftMargin + v);
+    }
+  }
+  flush();
+  return spans;
+}
+
+std::string SpansText(const std::vector<TextSpan>& spans) {
+  std::string out;
+  for (const TextSpan& s : spans)
+    for (char32_t c : s.text) Encode(c == U'\n' ? U'\r' : c, out);
+  return out;
+}
+
+const Font* TextLayouter::Choose(const EditText& field, const TextFormat& f) {
+  if (field.useOutlines) {
+    if (!f.face.empty()) {
+      // An embedded font by name, the same style first.
+      const Font* any = nullptr;
+      for (const auto& [id, c] : movie_.characters) {
+        if (!c.font || c.font->glyphs.empty() || Lower(c.font->name) != Lower(f.face)) continue;
+        if (c.font->bold == f.bold && c.font->italic == f.italic) return c.font.get();
+        if (!any) any = c.font.get();
+      }
+      if (any) return any;
+    }
+    if (field.fontId) {
+      const Font* own = movie_.FindFont(*field.fontId);
+      if (own) return own;
+    }
+    return nullptr;
+  }
+  if (!device_) return nullptr;
+  std::string face = f.face;
+  if (face.empty() && field.fontId) {
+    const Font* own = movie_.FindFont(*field.fontId);
+    if (own) face = own->name;
+  }
+  if (face.empty() && !field.fontClass.empty()) face = field.fontClass;
+  bool bold = f.bold, italic = f.italic;
+  if (field.fontId) {
+    if (const Font* own = movie_.FindFont(*field.fontId)) {
+      bold = bold || own->bold;
+      italic = italic || own->italic;
+    }
+  }
+  return device_->Face(face.empty() ? "_sans" : face, bold, italic);
+}
+
+TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpan>& spans) {
+  TextLayout out;
+  struct Item {
+    char32_t c;
+    const TextFormat* f;
+    const Font* font;
+    const Glyph* glyph;
+    double scale, advance;
+  };
+  auto glyphOf = [&](const Font* font, char32_t c) -> const Glyph* {
+    if (!font) return nullptr;
+    if (device_ && device_->Owns(font)) return device_->GlyphOf(font, c);
+    if (c > 0xFFFF) return nullptr;
+    auto it = font->byCode.find(static_cast<std::uint16_t>(c));
+    return it == font->byCode.end() ? nullptr : &font->glyphs[it->second];
+  };
+  // Paragraphs of items.
+  std::vector<std::vector<Item>> paragraphs(1);
+  std::size_t total = 0;
+  for (const TextSpan& s : spans) {
+    const Font* font = Choose(field, s.format);
+    const double scale = font ? s.format.size / font->emSize : 0;
+    for (char32_t c : s.text) {
+      if (++total > kMaxFieldChars) break;
+      if (c == U'\n') {
+        if (!field.multiline) c = U' ';
+        else {
+          paragraphs.back().push_back({c, &s.format, font, nullptr, scale, 0});
+          paragraphs.emplace_back();
+          continue;
+        }
+      }
+      const Glyph* g = c == U'\t' ? glyphOf(font, U' ') : glyphOf(font, c);
+      double adv = 0;
+      if (g) {
+        adv = g->advance * scale;
+        if (font && !font->hasLayout && !(device_ && device_->Owns(font))) adv = g->shape.records.empty() ? s.format.size / 4 : 0;
+      }
+      paragraphs.back().push_back({c, &s.format, font, g, scale, adv});
+    }
+  }
+  const TextFormat fallback = spans.empty() ? FieldFormat(field) : spans.back().format;
+  const double gutter = 40;
+  const double fieldW = static_cast<double>(field.bounds.xMax) - field.bounds.xMin;
+  double y = field.bounds.yMin + gutter;
+  for (const auto& para : paragraphs) {
+    const TextFormat& pf = para.empty() ? fallback : *para.front().f;
+    const double left = field.bounds.xMin + gutter + pf.leftMargin;
+    const double width = std::max(0.0, fieldW - 2 * gutter - pf.leftMargin - pf.rightMargin);
+    std::size_t i = 0;
+    bool firstOfPara = true;
+    do {
+      const double indent = firstOfPara ? pf.indent : 0;
+      // Take words while they fit (at least one word per line).
+      std::size_t end = i, lastBreak = i;
+      double w = 0, wAtBreak = 0;
+      while (end < para.size() && para[end].c != U'\n') {
+        double nw = w + para[end].advance;
+        if (field.wordWrap && nw > width - indent && end > i && para[end].c != U' ') {
+          if (lastBreak > i) {
+            end = lastBreak;
+            w = wAtBreak;
+          }
+          break;
+        }
+        w = nw;
+        ++end;
+        if (para[end - 1].c == U' ') {
+          lastBreak = end;
+          wAtBreak = w;
+        }
+      }
+      // Metrics of the line: the largest ascent and descent on it.
+      double ascent = 0, descent = 0, leading = pf.leading;
+      for (std::size_t k = i; k < std::max(end, std::min(i + 1, para.size())); ++k) {
+        const Item& it = para[k];
+        double a = it.font && it.font->ascent > 0 ? it.font->ascent * it.scale : it.f->size * 0.9;
+        double d = it.font && it.font->descent > 0 ? it.font->descent * it.scale : it.f->size * 0.25;
+        ascent = std::max(ascent, a);
+        descent = std::max(descent, d);
+      }
+      if (ascent == 0) {
+        ascent = pf.size * 0.9;
+        descent = pf.size * 0.25;
+      }
+      // Trailing blanks take no room for alignment.
+      double shown = 0;
+      for (std::size_t k = i; k < end; ++k) shown += para[k].advance;
+      for (std::size_t k = end; k > i && para[k - 1].c == U' '; --k) shown -= para[k - 1].advance;
+      double x = left + indent;
+      if (pf.align == 1) x = left + width - shown;
+      else if (pf.align == 2) x = left + indent + (width - indent - shown) / 2;
+      y += ascent;
+      double ux0 = x;
+      const Item* underlined = nullptr;
+      for (std::size_t k = i; k < end; ++k) {
+        const Item& it = para[k];
+        if (it.glyph && it.c != U' ' && it.c != U'\t' && !it.glyph->shape.records.empty())
+          out.glyphs.push_back({&it.glyph->shape, it.scale, x, y, it.f->color, it.f->size});
+        if (it.f->underline) {
+          if (!underlined) ux0 = x;
+          underlined = &it;
+        } else if (underlined) {
+          out.underlines.push_back({ux0, x, y + 40, std::max(20.0, underlined->f->size / 16), underlined->f->color});
+          underlined = nullptr;
+        }
+        x += it.advance;
+      }
+      if (underlined) out.underlines.push_back({ux0, x, y + 40, std::max(20.0, underlined->f->size / 16), underlined->f->color});
+      y += descent + leading;
+      firstOfPara = false;
+      // A broken line's leading blanks are dropped.
+      i = end;
+      if (i < para.size() && para[i].c == U'\n') ++i;
+      if (out.glyphs.size() > kMaxFieldChars) return out;
+    } while (i < para.size() && (para[i].c != U'\n'));
+  }
+  return out;
+}
+
+}  // namespace swf

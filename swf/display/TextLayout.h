@@ -1,0 +1,78 @@
+#pragma once
+// Text fields laid out into positioned glyphs: the HTML subset fields use,
+// paragraphs, word wrap, alignment, margins, indent and leading.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "swf/format/Movie.h"
+
+namespace swf {
+
+// Fonts the host provides for text without embedded outlines.
+class DeviceFonts;
+
+struct TextFormat {
+  std::string face;           // empty: the field's own font
+  double size = 240;          // twips
+  Rgba color{0, 0, 0, 255};
+  bool bold = false, italic = false, underline = false;
+  std::uint8_t align = 0;     // 0 left, 1 right, 2 centre, 3 justify
+  double leftMargin = 0, rightMargin = 0, indent = 0, leading = 0;  // twips
+};
+
+// A run of characters (UTF-8 decoded) in one format; '\n' ends a paragraph.
+struct TextSpan {
+  std::u32string text;
+  TextFormat format;
+};
+
+struct LaidGlyph {
+  const Shape* shape = nullptr;
+  double scale = 1;  // twips per glyph unit
+  double x = 0, y = 0;  // baseline origin, twips in the field's space
+  Rgba color;
+  double size = 0;  // twips, the font size
+};
+
+struct LaidLine {
+  double x0 = 0, x1 = 0, y = 0;  // an underline, twips
+  double thickness = 20;
+  Rgba color;
+};
+
+struct TextLayout {
+  std::vector<LaidGlyph> glyphs;
+  std::vector<LaidLine> underlines;
+};
+
+// The most spans (and tags open at once) one field keeps.
+constexpr std::size_t kMaxTextSpans = 10000;
+constexpr std::size_t kMaxTagNesting = 64;
+constexpr std::size_t kMaxFieldChars = 1 << 20;
+
+// Spans of a field's text: plain (line breaks end paragraphs) or HTML.
+std::vector<TextSpan> PlainSpans(const std::string& utf8, const TextFormat& base);
+std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base);
+// The characters of spans as plain text (UTF-8), paragraphs ended by '\r'.
+std::string SpansText(const std::vector<TextSpan>& spans);
+// The field's own format: its font size, colour, alignment and layout values.
+TextFormat FieldFormat(const EditText& e);
+
+class TextLayouter {
+ public:
+  TextLayouter(const Movie& movie, DeviceFonts* device) : movie_(movie), device_(device) {}
+  TextLayout Layout(const EditText& field, const std::vector<TextSpan>& spans);
+
+ private:
+  struct FontRef {
+    const Font* font = nullptr;
+  };
+  const Font* Choose(const EditText& field, const TextFormat& f);
+  const Movie& movie_;
+  DeviceFonts* device_;
+};
+
+}  // namespace swf
