@@ -101,7 +101,6 @@ class Renderer {
   MorphCache morphs_;
   const Movie* movie_ = nullptr;  // during Draw: the dictionary bitmap fills name
   raster::Canvas* canvas_ = nullptr;
-  const Movie* movie_ = nullptr;
   bool aa_ = true;
   bool maskMode_ = false;  // drawing a mask: shapes only give coverage
   std::vector<std::unique_ptr<MaskLayer>> masks_;  // reused frame to frame
