@@ -67,6 +67,17 @@ fi
   e2e_fail "ScreenSaveActive: $(reg_value 'HKCU\Control Panel\Desktop' ScreenSaveActive)"
 saver=$(tr -d '\r' <"$C/windows/system.ini" 2>/dev/null | sed -n 's/^SCRNSAVE.EXE=//Ip')
 grep -qi 'FULL' <<<"$saver" && e2e_pass "System.ini names the saver ($saver)" || e2e_fail "System.ini SCRNSAVE.EXE: '$saver'"
+# Windows starts the saver by that (short) name; it must still find its package.
+e2e_spawn "$saver" /s
+pid=$E2E_PID
+if e2e_wait_for 60 e2e_has_window TfrmFullScreen; then
+  e2e_pass "the saver started by the System.ini name plays full screen"
+  xdotool mousemove 500 400 key Escape
+  e2e_wait_for 20 e2e_no_window TfrmFullScreen || kill $pid 2>/dev/null
+else
+  e2e_fail "the saver started by '$saver' showed no full-screen window"; kill $pid 2>/dev/null
+fi
+wait $pid 2>/dev/null
 group=$(find "$C/users" -type d -name 'Full screen saver' -path '*Programs*' | head -1)
 [ -n "$group" ] && [ "$(ls "$group" | wc -l)" = 3 ] && e2e_pass "start-menu group with three links" ||
   e2e_fail "start-menu group: $group $(ls "$group" 2>&1 | tr '\n' ' ')"

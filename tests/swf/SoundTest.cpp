@@ -362,10 +362,13 @@ struct PlayerFixture : ::testing::Test {
   }
 };
 
-using SoundPlayer = PlayerFixture;
+// A host detaches its sink before the sink goes, as the sound window does.
+struct SoundPlayer : PlayerFixture {
+  NoLock sink;
+  ~SoundPlayer() override { p.SetAudioSink(nullptr); }
+};
 
 TEST_F(SoundPlayer, StreamAheadOfTheTimelineSkipsFrames) {
-  NoLock sink;
   p.SetAudioSink(&sink);
   p.Load(StreamMovie(10, 10));
   p.Advance();
@@ -485,7 +488,6 @@ TEST_F(SoundPlayer, SoundObjectPlaysAnAttachedSoundWithItsVolumeAndPan) {
   m.Tag(tag::ExportAssets, ex.Take());
   m.DoAction(a);
   m.ShowFrame();
-  NoLock sink;
   p.SetAudioSink(&sink);
   p.Load(m.Bytes());
   p.Advance();
