@@ -34,6 +34,7 @@ void Stage::SetButtonState(Clip& b, std::uint8_t state, std::vector<std::uint64_
   const std::uint8_t flag = RecordFlag(state);
   const bool first = b.displayList.empty() && b.buttonState == state;
   if (!first && b.buttonState == state) return;
+  if (!first) ButtonSound(b, b.buttonState, state);
   b.buttonState = state;
   std::vector<std::uint64_t> made;
   // What the new state keeps stays where it is (a sprite in it plays on).

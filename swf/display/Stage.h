@@ -147,6 +147,8 @@ class Stage {
   std::size_t MeasureClips() const;
   void RunFrame(Clip& c, int frame);
   void StartFrameSounds(Clip& c, int frame);
+  // The sound a button's DefineButtonSound gives the change between two pointer states.
+  void ButtonSound(Clip& b, std::uint8_t from, std::uint8_t to);
   // Extra frames to play when the clip's stream sound ran ahead of it.
   int StreamLead(Clip& c);
   void StreamStopped(Clip& c);

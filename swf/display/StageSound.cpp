@@ -27,6 +27,35 @@ void Stage::StopAllSounds() {
   if (mixer_) mixer_->StopAll();
 }
 
+void Stage::ButtonSound(Clip& b, std::uint8_t from, std::uint8_t to) {
+  if (!mixer_ || !b.button) return;
+  // Pointer states: 0 idle, 1 over, 2 down over, 3 down outside (shown as over).
+  // Dragging out and back in while held changes no sound.
+  int slot;
+  if (to == 0) slot = 0;
+  else if (from == 0 && to == 1) slot = 1;
+  else if (to == 2 && from != 3) slot = 2;
+  else if (from == 2 && to == 1) slot = 3;
+  else return;
+  const std::uint16_t id = b.button->sounds[static_cast<std::size_t>(slot)];
+  const Character* ch = id ? movie_->Find(id) : nullptr;
+  if (!ch || ch->kind != Character::Kind::Sound) return;
+  const SoundInfo& info = b.button->soundInfo[static_cast<std::size_t>(slot)];
+  if (info.stop) {
+    mixer_->StopSound(ch->sound.get());
+    return;
+  }
+  if (!ch->sound->format.Playable()) {
+    ReportSkippedCodec();
+    return;
+  }
+  audio::EventStart e;
+  e.sound = ch->sound;
+  e.info = info;
+  e.group = b.serial;
+  if (mixer_->StartEvent(e) == audio::Mixer::Start::Full) ReportLimit(Limit::Voices);
+}
+
 void Stage::StartFrameSounds(Clip& c, int frame) {
   if (!mixer_) return;
   for (const ControlTag& t : c.timeline.frames[frame - 1].tags) {

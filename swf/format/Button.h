@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "swf/format/Reader.h"
+#include "swf/format/Sound.h"
 #include "swf/format/Types.h"
 
 namespace swf {
@@ -49,8 +50,10 @@ struct Button {
   std::vector<ButtonAction> actions;
   // DefineButtonCxform: applied to every state of a DefineButton.
   CxForm cxform;
-  // DefineButtonSound: sound ids for idle<-over, over<-idle, down, over<-down.
+  // DefineButtonSound: sound ids for idle<-over, over<-idle, down, over<-down,
+  // each with how it plays.
   std::array<std::uint16_t, 4> sounds{};
+  std::array<SoundInfo, 4> soundInfo{};
 };
 
 // DefineButton (1) and DefineButton2 (2) bodies.

@@ -323,10 +323,10 @@ class Parser {
           auto it = buttons_.find(body.U16());
           if (it == buttons_.end()) return;
           // Each sound id is followed by its sound info, read past here.
-          for (std::uint16_t& sound : it->second->sounds) {
-            if (body.AtEnd()) break;
-            sound = body.U16();
-            if (sound) SkipSoundInfo(body);
+          Button& b = *it->second;
+          for (std::size_t i = 0; i < b.sounds.size() && !body.AtEnd(); ++i) {
+            b.sounds[i] = body.U16();
+            if (b.sounds[i]) b.soundInfo[i] = ReadSoundInfo(body);
           }
         });
         return;
@@ -434,13 +434,6 @@ class Parser {
   }
 
  private:
-  static void SkipSoundInfo(Reader& r) {
-    std::uint8_t f = r.U8();
-    if (f & 0x01) r.Skip(4);  // in point
-    if (f & 0x02) r.Skip(4);  // out point
-    if (f & 0x04) r.Skip(2);  // loops
-    if (f & 0x08) r.Skip(8u * r.U8());  // envelope points
-  }
 
   Movie& movie_;
   std::size_t controlTags_ = 0;

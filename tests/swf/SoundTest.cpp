@@ -11,6 +11,7 @@
 #include "swf/format/Tags.h"
 #include "swf/media/SoundDecoder.h"
 #include "tests/support/SwfActionsExtra.h"
+#include "tests/support/SwfButtonText.h"
 #include "tests/support/SwfSoundWriter.h"
 #include "tests/support/SwfWriter.h"
 
@@ -507,6 +508,53 @@ TEST_F(SoundPlayer, SoundObjectPlaysAnAttachedSoundWithItsVolumeAndPan) {
   p.MixAudio(rest.data(), 10);
   p.Advance();
   EXPECT_EQ(Frames(), std::vector<std::string>{"done"});
+}
+
+// A button whose rollover gives sound 11 and press sound 12: each pointer
+// change starts its own sound once, and changes without one start nothing.
+TEST_F(SoundPlayer, ButtonSoundsFollowThePointer) {
+  p.SetAudioSink(&sink);
+  MovieWriter m(6, 200, 200);
+  for (std::uint16_t id : {11, 12}) {
+    SoundDef def;
+    def.id = id;
+    def.format = Format(codec::PcmLittle, 11025, false, false);
+    def.sampleCount = 11025;
+    def.data.assign(11025, id == 11 ? 0x40 : 0xC0);
+    m.Tag(tag::DefineSound, test::DefineSoundBody(def));
+  }
+  test::ShapeBuilder s;
+  s.Rectangle(0, 0, 40 * 20, 40 * 20, s.AddSolidFill({0, 0, 0, 255}));
+  m.DefineShape(s.Build(1));
+  Button b;
+  b.id = 10;
+  b.version = 2;
+  b.records = {test::ButtonShows(ButtonRecord::Up | ButtonRecord::Over | ButtonRecord::Down | ButtonRecord::Hit, 1, 1)};
+  test::DefineButton(m, b);
+  test::DefineButtonSound(m, 10, {0, 11, 12, 0});
+  m.PlaceNew(1, 10);
+  m.ShowFrame();
+  p.Load(m.Bytes());
+  p.Advance();
+  struct Step {
+    char kind;
+    double x, y;
+    std::size_t voices;
+  };
+  const Step steps[] = {
+      {'m', 100, 100, 0},  // beside the button
+      {'m', 20, 20, 1},    // roll over: sound 11
+      {'m', 25, 25, 1},    // still over
+      {'d', 25, 25, 2},    // press: sound 12
+      {'u', 25, 25, 2},    // release: no sound given
+      {'m', 100, 100, 2},  // roll out: no sound given
+  };
+  for (const Step& st : steps) {
+    if (st.kind == 'm') p.MouseMove(st.x, st.y);
+    else if (st.kind == 'd') p.MouseDown(st.x, st.y);
+    else p.MouseUp(st.x, st.y);
+    EXPECT_EQ(p.Mixer().VoiceCount(), st.voices) << st.kind << " " << st.x;
+  }
 }
 
 }  // namespace
