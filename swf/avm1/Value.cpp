@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "swf/Utf8.h"
+
 namespace swf::avm1 {
 
 std::string NumberToString(double d) {
@@ -231,21 +233,7 @@ std::string FromUtf16(const std::u16string& s) {
     } else if (c >= 0xD800 && c < 0xE000) {
       c = 0xFFFD;  // half a pair prints as the replacement character
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    AppendUtf8(c, out);
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "swf/Utf8.h"
 #include "swf/display/DeviceFonts.h"
 
 namespace swf {
@@ -34,24 +35,6 @@ std::u32string Decode(const std::string& s) {
     i += n + 1;
   }
   return out;
-}
-
-void Encode(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 void Append(std::vector<TextSpan>& spans, const TextFormat& f, std::u32string text) {
@@ -111,7 +94,7 @@ std::string Entity(const std::string& name) {
                                                 : std::strtol(name.c_str() + 1, nullptr, 10);
     if (v > 0 && v < 0x110000) {
       std::string out;
-      Encode(static_cast<char32_t>(v), out);
+      AppendUtf8(static_cast<char32_t>(v), out);
       return out;
     }
   }
@@ -268,7 +251,7 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base)
 std::string SpansText(const std::vector<TextSpan>& spans) {
   std::string out;
   for (const TextSpan& s : spans)
-    for (char32_t c : s.text) Encode(c == U'\n' ? U'\r' : c, out);
+    for (char32_t c : s.text) AppendUtf8(c == U'\n' ? U'\r' : c, out);
   return out;
 }
 
