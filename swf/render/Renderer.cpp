@@ -246,18 +246,23 @@ void Renderer::Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box,
 
 void Renderer::ShapeBox(const ShapeGeometry& g, const Matrix& m, DeviceBox& box) {
   if (g.empty) return;
+  // Half a line (scaled or not, and a miter tip) plus a pixel of antialiasing.
+  double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c)) * 20;
+  double pad = std::max(g.maxLineWidth * 3.0, static_cast<double>(g.maxLineReach)) / 20.0 * std::max(scale, 1.0) + 2;
+  GrowBox(m, g.minX, g.minY, g.maxX, g.maxY, pad, box);
+}
+
+void Renderer::GrowBox(const Matrix& m, double xMin, double yMin, double xMax, double yMax, double pad,
+                       DeviceBox& box) {
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-  for (float x : {g.minX, g.maxX})
-    for (float y : {g.minY, g.maxY}) {
+  for (double x : {xMin, xMax})
+    for (double y : {yMin, yMax}) {
       double dx = m.a * x + m.c * y + m.tx, dy = m.b * x + m.d * y + m.ty;
       minX = std::min(minX, dx);
       maxX = std::max(maxX, dx);
       minY = std::min(minY, dy);
       maxY = std::max(maxY, dy);
     }
-  // Half a line (scaled or not, and a miter tip) plus a pixel of antialiasing.
-  double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c)) * 20;
-  double pad = std::max(g.maxLineWidth * 3.0, static_cast<double>(g.maxLineReach)) / 20.0 * std::max(scale, 1.0) + 2;
   auto pin = [](double v) { return v == v ? static_cast<int>(std::clamp(v, -1e9, 1e9)) : 0; };
   int x0 = pin(std::floor(minX - pad)), y0 = pin(std::floor(minY - pad));
   int x1 = pin(std::ceil(maxX + pad)), y1 = pin(std::ceil(maxY + pad));

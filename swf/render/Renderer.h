@@ -81,6 +81,9 @@ class Renderer {
   // Grows `box` by the device extent of an object; false when unbounded.
   void Extent(const DisplayObject& obj, const Matrix& m, DeviceBox& box, int level);
   void ShapeBox(const ShapeGeometry& g, const Matrix& m, DeviceBox& box);
+  // Adds a rectangle's device box, grown by pad pixels, to box.
+  static void GrowBox(const Matrix& m, double xMin, double yMin, double xMax, double yMax, double pad,
+                      DeviceBox& box);
   const ShapeGeometry& Geometry(const Shape& shape);
   raster::IntRect Track(const DisplayObject& obj, int depth, const Matrix& m, const CxForm& cx, bool shown,
                         int level);

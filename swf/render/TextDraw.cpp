@@ -63,28 +63,9 @@ void Renderer::FillRect(const Rect& r, const Matrix& m, Rgba color) {
 }
 
 void Renderer::TextExtent(const Rect& b, const Matrix& m, DeviceBox& box) {
-  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-  for (double x : {static_cast<double>(b.xMin), static_cast<double>(b.xMax)})
-    for (double y : {static_cast<double>(b.yMin), static_cast<double>(b.yMax)}) {
-      double dx = m.a * x + m.c * y + m.tx, dy = m.b * x + m.d * y + m.ty;
-      minX = std::min(minX, dx);
-      maxX = std::max(maxX, dx);
-      minY = std::min(minY, dy);
-      maxY = std::max(maxY, dy);
-    }
   // Glyphs may reach past the bounds a little (italics, a field's overflow).
   double pad = 2 + std::sqrt(std::fabs(m.a * m.d - m.b * m.c)) * 200;
-  auto pin = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
-  int x0 = pin(std::floor(minX - pad)), y0 = pin(std::floor(minY - pad));
-  int x1 = pin(std::ceil(maxX + pad)), y1 = pin(std::ceil(maxY + pad));
-  if (box.x0 >= box.x1) {
-    box = {x0, y0, x1, y1};
-  } else {
-    box.x0 = std::min(box.x0, x0);
-    box.y0 = std::min(box.y0, y0);
-    box.x1 = std::max(box.x1, x1);
-    box.y1 = std::max(box.y1, y1);
-  }
+  GrowBox(m, b.xMin, b.yMin, b.xMax, b.yMax, pad, box);
 }
 
 void Renderer::DrawStaticText(const StaticText& text, const Matrix& m, const CxForm& cx) {
