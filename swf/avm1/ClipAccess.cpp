@@ -164,7 +164,7 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   // cannot make every name lookup slow without running out of budget.
   Spend(c->displayList.size() / 256);
   for (auto& [d, o] : c->displayList)
-    if (o.clip && (version_ >= 7 ? o.name == name : ToLower(o.name) == low))
+    if (o.clip && (version_ >= 7 ? o.name == name : Object::Lower(o.name) == Object::Lower(name)))
       return MakeClip(s_.TargetPath(*o.clip));
   Object* proto = c->field && s_.Script().protos.textField ? s_.Script().protos.textField : s_.Script().protos.movieClip;
   const Value* v = FindInChain(proto, Key(name), nullptr);

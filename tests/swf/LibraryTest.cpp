@@ -497,6 +497,48 @@ TEST(LibrarySharedObject, DamagedFilesReadAsEmpty) {
   }
 }
 
+// What changes with the movie's version: rows of (version, code, output).
+TEST(LibraryVersions, StringsAndGlobalFunctionsBySwfVersion) {
+  struct Row {
+    const char* name;
+    int version;
+    std::function<void(Actions&)> code;
+    Lines expected;
+  };
+  const auto splitRow = [](const Args& args) {
+    return [args](Actions& a) {
+      a.Push({"s", "a,b,c"}).Op(op::SetVariable);
+      CallM(a, "s", "split", args).Push({"length"}).Op(op::GetMember).Trace();
+    };
+  };
+  const Row rows[] = {
+      {"charCodeAt past the end, SWF 5", 5, [](Actions& a) { a.Push({"s", "ab"}).Op(op::SetVariable); TraceM(a, "s", "charCodeAt", {2}); TraceM(a, "s", "charCodeAt", {-1}); }, {"0", "NaN"}},
+      {"charCodeAt past the end, SWF 6", 6, [](Actions& a) { a.Push({"s", "ab"}).Op(op::SetVariable); TraceM(a, "s", "charCodeAt", {2}); TraceM(a, "s", "charCodeAt", {-1}); }, {"NaN", "NaN"}},
+      {"split without separator, SWF 5", 5, splitRow({}), {"3"}},
+      {"split without separator, SWF 6", 6, splitRow({}), {"1"}},
+      {"split on empty text, SWF 5", 5, splitRow({""}), {"1"}},
+      {"split on empty text, SWF 6", 6, splitRow({""}), {"5"}},
+      {"split limit without separator, SWF 5", 5, splitRow({Actions::Undefined{}, 0}), {"0"}},
+      {"split limit without separator, SWF 6", 6, splitRow({Actions::Undefined{}, 0}), {"1"}},
+      {"isNaN and isFinite without an argument, SWF 5", 5, [](Actions& a) { TraceF(a, "isNaN", {}); TraceF(a, "isFinite", {}); TraceF(a, "isNaN", {Actions::Undefined{}}); }, {"true", "false", "false"}},
+      {"isNaN and isFinite without an argument, SWF 7", 7, [](Actions& a) { TraceF(a, "isNaN", {}); TraceF(a, "isFinite", {}); TraceF(a, "isNaN", {Actions::Undefined{}}); }, {"true", "false", "true"}},
+      {"Boolean without a value", 7, [](Actions& a) { TraceF(a, "Boolean", {}); TraceF(a, "Boolean", {1}); }, {"undefined", "true"}},
+      {"case tables beyond Latin", 8, [](Actions& a) {
+         a.Push({"s", "\xC7\x85\xCE\xA3\xCF\x82\xD0\x96\xE1\xB8\x80\xE2\x92\xB6"}).Op(op::SetVariable);  // ǅΣςЖḀⒶ
+         TraceM(a, "s", "toLowerCase");
+         TraceM(a, "s", "toUpperCase");
+       // final sigma goes up to U+03A2 in the player's table
+       }, {"\xC7\x86\xCF\x83\xCF\x82\xD0\xB6\xE1\xB8\x81\xE2\x93\x90", "\xC7\x84\xCE\xA3\xCE\xA2\xD0\x96\xE1\xB8\x80\xE2\x92\xB6"}},
+  };
+  for (const Row& r : rows) {
+    Actions a;
+    r.code(a);
+    MovieWriter m(r.version, 100, 100);
+    m.DoAction(a).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), r.expected) << r.name;
+  }
+}
+
 // setTimeout calls once; setInterval until cleared.
 TEST(LibraryTimers, TimeoutRunsOnce) {
   Actions tick;
