@@ -497,6 +497,107 @@ TEST(LibrarySharedObject, DamagedFilesReadAsEmpty) {
   }
 }
 
+// Array's methods on an object that is not an array: its numbered members and length.
+TEST(LibraryArray, MethodsWorkOnArrayLikeObjects) {
+  Actions a;
+  a.Push({"o", "0", "a", "1", "b", "length", 2, 3}).Op(op::InitObject).Op(op::SetVariable);
+  // trace(Array.prototype[m].call(o, args...))
+  auto call = [&](const char* m, const Args& args) {
+    for (auto it = args.rbegin(); it != args.rend(); ++it) a.Push({*it});
+    Get(a, "o").Push({static_cast<int>(args.size()) + 1});
+    Get(a, std::string("Array.prototype.") + m).Push({"call"}).Op(op::CallMethod).Trace();
+  };
+  call("push", {"c"});
+  Get(a, "o.length").Trace();
+  Get(a, "o.2").Trace();
+  call("pop", {});
+  Get(a, "o.length").Trace();
+  Get(a, "o.2").Trace();
+  call("reverse", {});
+  call("join", {"-"});
+  call("shift", {});
+  call("splice", {0, 0, "x", "y"});
+  call("join", {});
+  call("slice", {1});
+  MovieWriter m(8, 100, 100);
+  m.DoAction(a).ShowFrame();
+  EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), (Lines{"3", "3", "c", "c", "2", "undefined", "[object Object]", "b-a", "b",
+                                               "", "x,y,a", "y,a"}));
+}
+
+// sort by its flags, and sortOn by fields; each row sorts a fresh array.
+TEST(LibraryArray, SortFlagsAndSortOn) {
+  struct Row {
+    const char* name;
+    Args elems;
+    const char* method;  // sort or sortOn
+    Args args;
+    const char* result;  // what the call gives back, joined
+    const char* after;   // the array afterwards
+  };
+  const Row rows[] = {
+      {"text order", {"b", 10, "B", 9, 1}, "sort", {}, "1,10,9,B,b", "1,10,9,B,b"},
+      {"numeric", {10, 9, 100, 1}, "sort", {16}, "1,9,10,100", "1,9,10,100"},
+      {"numeric descending", {10, 9, 100, 1}, "sort", {18}, "100,10,9,1", "100,10,9,1"},
+      {"case-insensitive", {"b", "C", "a"}, "sort", {1}, "a,b,C", "a,b,C"},
+      {"unique with a tie", {"b", "a", "b"}, "sort", {4}, "0", "b,a,b"},
+      {"unique without", {"b", "a", "c"}, "sort", {4}, "a,b,c", "a,b,c"},
+      {"indexed", {"c", "a", "b"}, "sort", {8}, "1,2,0", "c,a,b"},
+      {"indexed descending", {"c", "a", "b"}, "sort", {10}, "0,2,1", "c,a,b"},
+  };
+  for (const Row& r : rows) {
+    Actions a;
+    a.Push({"arr"});
+    for (auto it = r.elems.rbegin(); it != r.elems.rend(); ++it) a.Push({*it});
+    a.Push({static_cast<int>(r.elems.size())}).Op(op::InitArray).Op(op::SetVariable);
+    a.Push({"res"});
+    CallM(a, "arr", r.method, r.args).Op(op::SetVariable);
+    Get(a, "res").Trace();
+    Get(a, "arr").Trace();
+    MovieWriter m(8, 100, 100);
+    m.DoAction(a).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), (Lines{r.result, r.after})) << r.name;
+  }
+}
+
+TEST(LibraryArray, SortOnComparesFieldsInTurn) {
+  struct Row {
+    const char* name;
+    std::function<void(Actions&)> pushArgs;  // the arguments and their count
+    const char* order;                        // names of the records afterwards
+  };
+  const Row rows[] = {
+      {"one field, numeric", [](Actions& a) { a.Push({16, "v", 2}); }, "z,x,y,w"},
+      {"one field, as text", [](Actions& a) { a.Push({0, "v", 2}); }, "y,z,w,x"},
+      // ["n", "g"]: n alone decides
+      {"two fields", [](Actions& a) { a.Push({"g", "n", 2}).Op(op::InitArray).Push({1}); }, "w,x,y,z"},
+      // ["g", "v"] with [DESCENDING, NUMERIC]: g backwards, then v as numbers
+      {"two fields, flags each",
+       [](Actions& a) { a.Push({16, 2, 2}).Op(op::InitArray).Push({"v", "g", 2}).Op(op::InitArray).Push({2}); },
+       "x,w,z,y"},
+  };
+  for (const Row& r : rows) {
+    Actions a;
+    // records n, g, v: x b 3, w b 20, z a 2, y a 10
+    a.Push({"recs"});
+    const std::tuple<const char*, const char*, int> recs[] = {{"x", "b", 3}, {"w", "b", 20}, {"z", "a", 2}, {"y", "a", 10}};
+    for (auto it = std::rbegin(recs); it != std::rend(recs); ++it)
+      a.Push({"n", std::get<0>(*it), "g", std::get<1>(*it), "v", std::get<2>(*it), 3}).Op(op::InitObject);
+    a.Push({4}).Op(op::InitArray).Op(op::SetVariable);
+    r.pushArgs(a);
+    Get(a, "recs").Push({"sortOn"}).Op(op::CallMethod).Op(op::Pop);
+    a.Push({"names", 0}).Op(op::InitArray).Op(op::SetVariable);
+    for (int i = 0; i < 4; ++i) {
+      Get(a, "recs." + std::to_string(i) + ".n").Push({1});
+      Get(a, "names").Push({"push"}).Op(op::CallMethod).Op(op::Pop);
+    }
+    Get(a, "names").Trace();
+    MovieWriter m(8, 100, 100);
+    m.DoAction(a).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), (Lines{r.order})) << r.name;
+  }
+}
+
 // What changes with the movie's version: rows of (version, code, output).
 TEST(LibraryVersions, StringsAndGlobalFunctionsBySwfVersion) {
   struct Row {
