@@ -640,6 +640,40 @@ TEST(LibraryVersions, StringsAndGlobalFunctionsBySwfVersion) {
   }
 }
 
+// Timeline actions convert their operands as the player does, even when the
+// target is missing: numbers through valueOf, frames and names through toString.
+TEST(LibraryConversions, TimelineActionsConvertTheirOperands) {
+  struct Row {
+    const char* name;
+    std::function<void(Actions&)> code;  // uses the object o
+    Lines expected;
+  };
+  const Row rows[] = {
+      {"_x of a missing clip", [](Actions& a) { a.Push({"nowhere", 0}); Get(a, "o").Op(op::SetProperty); }, {"valueOf"}},
+      {"_name of a missing clip", [](Actions& a) { a.Push({"nowhere", 13}); Get(a, "o").Op(op::SetProperty); }, {"toString"}},
+      {"_url of a missing clip", [](Actions& a) { a.Push({"nowhere", 15}); Get(a, "o").Op(op::SetProperty); }, {}},
+      {"a frame to go to", [](Actions& a) { Get(a, "o").GotoFrame2(false); }, {"toString"}},
+  };
+  for (const Row& r : rows) {
+    Actions a;
+    a.Push({"o", 0}).Op(op::InitObject).Op(op::SetVariable);
+    Actions valueOf, toString;
+    valueOf.Trace("valueOf").Push({1}).Op(op::Return);
+    toString.Trace("toString").Push({"nowhere"}).Op(op::Return);
+    Get(a, "o").Push({"valueOf"});
+    test::DefineFunction(a, "", {}, valueOf);
+    a.Op(op::SetMember);
+    Get(a, "o").Push({"toString"});
+    test::DefineFunction(a, "", {}, toString);
+    a.Op(op::SetMember);
+    r.code(a);
+    a.Stop();
+    MovieWriter m(8, 100, 100);
+    m.DoAction(a).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), r.expected) << r.name;
+  }
+}
+
 // setTimeout calls once; setInterval until cleared.
 TEST(LibraryTimers, TimeoutRunsOnce) {
   Actions tick;
