@@ -61,8 +61,10 @@ void Player::KeepSharedObjects() {
   if (!stage_) return;
   try {
     stage_->SaveSharedObjects();
+  } catch (const ScriptHalt&) {
+    // A limit met while encoding: closing goes on, the file stays as it was.
   } catch (const std::exception&) {
-    // Closing goes on; what could not be written stays as it was on disk.
+    // Likewise for a failure of the host's store or of memory.
   }
 }
 

@@ -481,6 +481,7 @@ TEST(LibrarySharedObject, DamagedFilesReadAsEmpty) {
   Store good;
   Actions w = OpenScores();
   Get(w, "so.data").Push({"k", "value"}).Op(op::SetMember);
+  Get(w, "so.data").Push({"list", "x", 1, 2}).Op(op::InitArray).Op(op::SetMember);
   RunWithStore(good, w);
   const std::vector<std::uint8_t> whole = good.at("scores.sol");
   std::vector<std::vector<std::uint8_t>> damaged = {
@@ -488,6 +489,8 @@ TEST(LibrarySharedObject, DamagedFilesReadAsEmpty) {
   damaged[3][5] = 0xFF;  // the data is not an object
   damaged.push_back(whole);
   damaged.back().push_back(0);  // bytes after the end
+  for (std::size_t n = 0; n + 1 < whole.size(); ++n)  // every shorter prefix
+    damaged.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
   for (const auto& bytes : damaged) {
     Store files{{"scores.sol", bytes}};
     Actions r = OpenScores();
