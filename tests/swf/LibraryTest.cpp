@@ -677,6 +677,32 @@ TEST(LibraryConversions, TimelineActionsConvertTheirOperands) {
   }
 }
 
+// call(frame) runs a frame's code: numbers wrap at 32 bits, and under a
+// tellTarget that names no clip the code's own timeline answers.
+TEST(LibraryConversions, CallRunsTheCodeOfAFrame) {
+  struct Row {
+    const char* name;
+    std::function<void(Actions&)> code;
+    Lines expected;
+  };
+  const Row rows[] = {
+      {"by number", [](Actions& a) { a.Push({2}).Record(op::Call, {}); }, {"frame 2"}},
+      {"by label text", [](Actions& a) { a.Push({"2"}).Record(op::Call, {}); }, {"frame 2"}},
+      {"wrapping past 32 bits", [](Actions& a) { a.Push({4294967298.0}).Record(op::Call, {}); }, {"frame 2"}},
+      {"past the last frame", [](Actions& a) { a.Push({3}).Record(op::Call, {}); }, {}},
+      {"under a missing target", [](Actions& a) { a.SetTarget("nowhere").Push({2}).Record(op::Call, {}).SetTarget(""); }, {"frame 2"}},
+  };
+  for (const Row& r : rows) {
+    Actions first;
+    r.code(first);
+    first.Stop();
+    MovieWriter m(8, 100, 100);
+    m.DoAction(first).ShowFrame();
+    m.DoAction(Actions().Trace("frame 2")).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), r.expected) << r.name;
+  }
+}
+
 // setTimeout calls once; setInterval until cleared.
 TEST(LibraryTimers, TimeoutRunsOnce) {
   Actions tick;
