@@ -175,7 +175,7 @@ class Stage {
   // and the character the last key typed.
   void ScriptKey(int keyCode, bool down);
   void ScriptChar(int character);
-  // The wheel turned by `delta` notches (positive away from the user).
+  // The wheel turned: `delta` lines to scroll (positive away from the user).
   void MouseWheel(int delta);
   // Writes the shared objects the movie opened, as it closes.
   void SaveSharedObjects();
