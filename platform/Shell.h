@@ -20,7 +20,8 @@ struct ShellLink {
   ShowCommand show = ShowCommand::Normal;
 };
 
-enum class SpecialFolder { Programs, Desktop, ProgramFiles, System, Windows };
+// AppData: the current user's roaming application data.
+enum class SpecialFolder { Programs, Desktop, ProgramFiles, System, Windows, AppData };
 
 class Shell {
  public:

@@ -182,6 +182,13 @@ void TfrmFullScreen::LoadSettings() {
   if (read >= common::line::F12Address) F12Address = d.F12Address;
   if (d.error) d.error->Throw();
   if (d.DigestFailed()) StartClose();
+  // The movie's shared objects stay per user, in a folder of their own for
+  // each movie (by its digest); without one they last while it plays.
+  if (d.movieDigest) {
+    const std::string appData = p.Shell().SpecialFolderPath(platform::SpecialFolder::AppData);
+    if (!appData.empty())
+      ShockwaveFlash1.SetSharedObjectFolder(appData + "\\Glintrex Saver\\SharedObjects\\" + std::to_string(*d.movieDigest));
+  }
 }
 
 void TfrmFullScreen::StartClose() {

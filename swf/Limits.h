@@ -53,6 +53,10 @@ inline constexpr int kMaxBlockNesting = 64;
 inline constexpr int kMaxProtoChain = 256;
 // setInterval timers alive at once.
 inline constexpr std::size_t kMaxIntervals = 1000;
+// Bytes one shared object keeps on disk, as the original's default per site.
+inline constexpr std::size_t kMaxSharedObjectBytes = 100u << 10;
+// Shared objects one movie opens.
+inline constexpr std::size_t kMaxSharedObjects = 64;
 
 // ---- drawing, per rendered frame ----
 // Shape edges handed to the rasterizer (before curves are flattened).

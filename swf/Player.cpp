@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <new>
 #include <stdexcept>
 
@@ -19,6 +20,7 @@ Player::Player() : mixer_(std::make_unique<audio::Mixer>()), actionBudget_(Stage
 }
 
 Player::~Player() {
+  KeepSharedObjects();
   stage_.reset();
   retired_.clear();
 }
@@ -55,7 +57,19 @@ void Player::Load(std::span<const std::uint8_t> bytes) {
   }
 }
 
+void Player::KeepSharedObjects() {
+  if (!stage_) return;
+  try {
+    stage_->SaveSharedObjects();
+  } catch (const ScriptHalt&) {
+    // A limit met while encoding: closing goes on, the file stays as it was.
+  } catch (const std::exception&) {
+    // Likewise for a failure of the host's store or of memory.
+  }
+}
+
 void Player::Start() {
+  KeepSharedObjects();
   StageCallbacks cb;
   // The callbacks are looked up at call time so the host may set them after Load.
   unsigned gen = ++generation_;
@@ -75,6 +89,22 @@ void Player::Start() {
     if (!checked || *checked != path) return std::nullopt;
     return fileReader_(path);
   };
+  if (sharedStore_.read && sharedStore_.write) {
+    cb.readShared = [this, gen](const std::string& name) -> std::optional<std::vector<std::uint8_t>> {
+      if (gen != generation_) return std::nullopt;
+      return sharedStore_.read(name);
+    };
+    cb.writeShared = [this, gen](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+      return gen == generation_ && sharedStore_.write(name, bytes);
+    };
+  }
+  cb.wallClock = [this, gen]() -> double {
+    if (gen == generation_ && wallClock) return wallClock();
+    return std::nan("");
+  };
+  cb.zoneOffsetMinutes = [this, gen](double t) -> double {
+    return gen == generation_ && zoneOffsetMinutes ? zoneOffsetMinutes(t) : 0.0;
+  };
   if (stage_ && advancing_) retired_.push_back(std::move(stage_));
   mixer_->Reset();
   stage_ = std::make_unique<Stage>(movie_, std::move(cb));
@@ -88,6 +118,7 @@ void Player::Start() {
 }
 
 void Player::Unload() {
+  KeepSharedObjects();
   mixer_->Reset();  // silent at once, whoever pulls the mix
   ++generation_;
   if (advancing_ && stage_) retired_.push_back(std::move(stage_));
@@ -309,6 +340,7 @@ void Player::SetStillCache(unsigned checks) {
 void Player::SetDeviceFontLoader(FontLoader loader) { fontLoader_ = std::move(loader); }
 
 void Player::SetFileReader(FileReader reader) { fileReader_ = std::move(reader); }
+void Player::SetSharedObjectStore(SharedObjectStore store) { sharedStore_ = std::move(store); }
 
 std::optional<std::string> LocalFilePath(const std::string& url) {
   std::string rest = url;
@@ -417,17 +449,28 @@ void Player::KeyDown(int keyCode) {
     case 34: code = 17; break;  // page down
     case 9: code = 18; break;   // tab
     case 27: code = 19; break;  // escape
-    default: return;
+    default: break;
   }
-  Input([&](Stage& s) { s.KeyPress(code); });
+  Input([&](Stage& s) {
+    s.ScriptKey(keyCode, true);
+    if (code) s.KeyPress(code);
+  });
 }
 
-void Player::KeyUp(int) {}
+void Player::KeyUp(int keyCode) {
+  Input([&](Stage& s) { s.ScriptKey(keyCode, false); });
+}
 
 void Player::KeyChar(int character) {
-  // Control characters came as key presses already.
-  if (character < 32 || character == 127) return;
-  Input([&](Stage& s) { s.KeyPress(character); });
+  Input([&](Stage& s) {
+    s.ScriptChar(character);
+    // Control characters came as key presses already.
+    if (character >= 32 && character != 127) s.KeyPress(character);
+  });
+}
+
+void Player::MouseWheel(int delta) {
+  Input([&](Stage& s) { s.MouseWheel(delta); });
 }
 
 bool Player::OverButton() const { return stage_ && stage_->OverButton(); }

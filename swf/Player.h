@@ -117,6 +117,17 @@ class Player {
   using FileReader = std::function<std::optional<std::vector<std::uint8_t>>(const std::string& path)>;
   void SetFileReader(FileReader reader);
 
+  // Where shared objects persist: the host reads and writes bytes under
+  // relative names ('/' separated, no "..", no drive, no device names) in a
+  // folder of its own. Without a store they last only while the movie plays.
+  // Takes effect when a movie is next loaded or rewound; what the movie
+  // holds is written when it unloads and when it flushes.
+  struct SharedObjectStore {
+    std::function<std::optional<std::vector<std::uint8_t>>(const std::string& name)> read;
+    std::function<bool(const std::string& name, const std::vector<std::uint8_t>& bytes)> write;
+  };
+  void SetSharedObjectStore(SharedObjectStore store);
+
   // Actions per frame tick before a runaway script is stopped.
   void SetActionBudget(std::size_t n);
 
@@ -130,6 +141,9 @@ class Player {
   void KeyDown(int keyCode);
   void KeyUp(int keyCode);
   void KeyChar(int character);
+  // The wheel turned: `delta` lines to scroll (the system's lines per
+  // notch times the notches), positive away from the user.
+  void MouseWheel(int delta);
   // The pointer rests on a button: the host shows a hand.
   bool OverButton() const;
 
@@ -150,9 +164,15 @@ class Player {
   std::function<void(const std::string& command, const std::string& args)> onFSCommand;
   std::function<void(const std::string& text)> onTrace;
   std::function<void(const std::string& url, const std::string& target)> onGetURL;
+  // Wall clock (milliseconds since 1970 UTC) and the local zone's offset
+  // from UTC in minutes at a time, for the scripts' Date; the system clock
+  // and UTC when unset.
+  std::function<double()> wallClock;
+  std::function<double(double utcMs)> zoneOffsetMinutes;
 
  private:
   void Start();
+  void KeepSharedObjects();
   // Runs one input event on the stage, as Advance runs a tick.
   template <class F>
   void Input(F&& f);
@@ -166,6 +186,7 @@ class Player {
   std::unique_ptr<Renderer> renderer_;
   FontLoader fontLoader_;
   FileReader fileReader_;
+  SharedObjectStore sharedStore_;
   std::string quality_ = "High";
   bool antialias_ = true;
   ScaleMode scaleMode_ = ScaleMode::ShowAll;

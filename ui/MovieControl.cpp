@@ -11,6 +11,7 @@
 #include "swf/Player.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
+#include "ui/LocalZone.h"
 
 namespace ui {
 
@@ -72,6 +73,7 @@ MovieControl::MovieControl(Control* parent) : Control(parent, Kind::Movie), play
     pending_.emplace_back(command, args);
   };
   player_->SetDeviceFontLoader(SystemFont);
+  player_->zoneOffsetMinutes = LocalZoneOffsetMinutes;
   ApplySettings();
 }
 
@@ -154,6 +156,45 @@ void MovieControl::SetFileFolder(const std::string& location) {
       return std::nullopt;
     }
   });
+}
+
+// The player hands over only names that stay in the folder.
+void MovieControl::SetSharedObjectFolder(const std::string& folder) {
+  if (folder.empty()) {
+    player_->SetSharedObjectStore({});
+    return;
+  }
+  std::string base = folder;
+  if (base.back() != '\\' && base.back() != '/') base += '\\';
+  auto pathOf = [base](const std::string& name) {
+    std::string path = base + name;
+    std::replace(path.begin() + static_cast<std::ptrdiff_t>(base.size()), path.end(), '/', '\\');
+    return path;
+  };
+  swf::Player::SharedObjectStore store;
+  store.read = [pathOf](const std::string& name) -> std::optional<std::vector<std::uint8_t>> {
+    try {
+      auto& files = platform::Get().Files();
+      const std::string path = pathOf(name);
+      if (!files.FileExists(path)) return std::nullopt;
+      std::string bytes = files.ReadFileBytes(path);
+      return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  };
+  store.write = [pathOf](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    try {
+      auto& files = platform::Get().Files();
+      const std::string path = pathOf(name);
+      if (!files.CreateFolder(path.substr(0, path.find_last_of('\\')))) return false;
+      files.WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  player_->SetSharedObjectStore(std::move(store));
 }
 
 void MovieControl::DownloadDue() {
@@ -344,6 +385,18 @@ void MovieControl::MouseUp(int x, int y) {
 void MovieControl::KeyDown(int key) {
   if (!player_->IsLoaded()) return;
   player_->KeyDown(key);
+  AfterInput();
+}
+
+void MovieControl::KeyUp(int key) {
+  if (!player_->IsLoaded()) return;
+  player_->KeyUp(key);
+  AfterInput();
+}
+
+void MovieControl::MouseWheel(int lines) {
+  if (!player_->IsLoaded()) return;
+  player_->MouseWheel(lines);
   AfterInput();
 }
 

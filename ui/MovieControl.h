@@ -72,6 +72,9 @@ class MovieControl : public Control {
   // The frame timer while a movie plays (null before the first playback).
   const Timer* FrameTimer() const { return frameTimer_.get(); }
   Timer* FrameTimer() { return frameTimer_.get(); }
+  // Where the movies' shared objects are kept between runs (each movie its
+  // own folder); empty: in memory while a movie plays. Set before a movie loads.
+  void SetSharedObjectFolder(const std::string& folder);
   // The movie's clock (the system's when null); set before a movie loads.
   void SetClock(FrameClock* clock) { clock_ = clock; }
   // Polls a download under way (null before the first one).
@@ -84,6 +87,8 @@ class MovieControl : public Control {
   void MouseDown(int x, int y);
   void MouseUp(int x, int y);
   void KeyDown(int key);
+  void KeyUp(int key);
+  void MouseWheel(int lines);  // lines to scroll, positive away from the user
   // The engine, for the backend's sound output.
   swf::Player& Engine() { return *player_; }
   // A typed character (buttons may answer keys by their character).

@@ -52,6 +52,7 @@ int CsidlOf(SpecialFolder f) {
     case SpecialFolder::ProgramFiles: return CSIDL_PROGRAM_FILES;
     case SpecialFolder::System: return CSIDL_SYSTEM;
     case SpecialFolder::Windows: return CSIDL_WINDOWS;
+    case SpecialFolder::AppData: return CSIDL_APPDATA;
   }
   return CSIDL_WINDOWS;
 }

@@ -164,7 +164,7 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   // cannot make every name lookup slow without running out of budget.
   Spend(c->displayList.size() / 256);
   for (auto& [d, o] : c->displayList)
-    if (o.clip && (version_ >= 7 ? o.name == name : ToLower(o.name) == low))
+    if (o.clip && (version_ >= 7 ? o.name == name : Object::Lower(o.name) == Object::Lower(name)))
       return MakeClip(s_.TargetPath(*o.clip));
   Object* proto = c->field && s_.Script().protos.textField ? s_.Script().protos.textField : s_.Script().protos.movieClip;
   const Value* v = FindInChain(proto, Key(name), nullptr);
@@ -234,7 +234,8 @@ void Interpreter::GetUrl(const std::string& url, const std::string& target) {
 }
 
 void Interpreter::CallFrame(const Value& frame) {
-  Clip* c = Target();
+  // Under a tellTarget that names no clip, call() runs the code's own timeline.
+  Clip* c = Target() ? Target() : Original();
   if (!c) return;
   CallGuard guard(s_);
   int index = -1;
@@ -246,7 +247,11 @@ void Interpreter::CallFrame(const Value& frame) {
     if (!c) return;
   }
   double n = avm1::StringToNumber(f, version_);
-  if (std::isfinite(n)) index = ClampInt(n) - 1;
+  if (std::isfinite(n)) {
+    // Frame numbers wrap at 32 bits.
+    long long i = static_cast<long long>(avm1::ToInt32(n)) - 1;
+    if (i >= 0 && i < c->TotalFrames()) index = static_cast<int>(i);
+  }
   else if (auto l = c->timeline.FindLabel(f)) index = *l;
   if (index < 0 || index >= c->TotalFrames()) return;
   for (const ControlTag& t : c->timeline.frames[index].tags)

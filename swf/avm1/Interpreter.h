@@ -79,6 +79,9 @@ class Interpreter {
   Value DuplicateClip(Clip* src, const std::string& name, double depth, const Value& init);
   // getURL: "FSCommand:" commands, otherwise an address for the host to open or not.
   void GetUrl(const std::string& url, const std::string& target);
+  // Calls `method` on each listener of the global broadcaster `source` (Key,
+  // Mouse, Stage); a script that fails ends only its own call.
+  void Broadcast(const char* source, const char* method, std::vector<Value> args);
 
  private:
   struct WithBlock {

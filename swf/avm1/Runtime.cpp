@@ -35,6 +35,7 @@ void Runtime::Collect(const std::function<void(const Visitor&)>& moreRoots, std:
   moreRoots(markValue);
   for (const Value& v : registers) markValue(v);
   for (const Value& v : stack) markValue(v);
+  for (const auto& so : sharedObjects) markObject(so.second);
   for (const Interval& i : intervals) {
     markValue(i.target);
     for (const Value& v : i.args) markValue(v);

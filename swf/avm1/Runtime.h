@@ -59,6 +59,13 @@ class Runtime {
   double clockMs = 0;
   std::uint32_t rng = 0x2545F491u;
   int depth = 0;  // nested script entries (calls, try blocks) on the machine stack
+  // Keyboard as Key reports it: keys held (virtual-key codes), the last key
+  // pressed with its character, and the lock keys' toggles.
+  bool keyDown[256] = {};
+  int lastKey = 0, lastAscii = 0;
+  bool capsLock = false, numLock = false, scrollLock = false;
+  // Shared objects by name: their data lives as long as the movie runs.
+  std::vector<std::pair<std::string, Object*>> sharedObjects;
 
   Object* NewObject(Object* proto);
 

@@ -55,7 +55,7 @@ bool Interpreter::HasMember(const Value& o, const std::string& name) {
 Clip* Interpreter::ChildNamed(Clip* c, const std::string& name) {
   Spend(c->displayList.size() / 256);
   for (auto& [d, o] : c->displayList)
-    if (o.clip && (version_ >= 7 ? o.name == name : ToLower(o.name) == ToLower(name))) return o.clip.get();
+    if (o.clip && (version_ >= 7 ? o.name == name : Object::Lower(o.name) == Object::Lower(name))) return o.clip.get();
   return nullptr;
 }
 

@@ -1,5 +1,6 @@
 // Buttons: the state shown, hit testing and the actions run on pointer
 // and key transitions.
+#include <algorithm>
 #include <cmath>
 
 #include "swf/display/HitTest.h"
@@ -175,6 +176,7 @@ void Stage::MouseMove(double x, double y) {
   PointerAt(x, y);
   BroadcastClipEvent(clipevent::MouseMove);
   RunQueue();
+  BroadcastInput("Mouse", "onMouseMove");
 }
 
 void Stage::MouseDown(double x, double y) {
@@ -190,6 +192,7 @@ void Stage::MouseDown(double x, double y) {
     SetFocus(InputFieldAt(x, y));
   }
   RunQueue();
+  BroadcastInput("Mouse", "onMouseDown");
 }
 
 void Stage::MouseUp(double x, double y) {
@@ -207,6 +210,7 @@ void Stage::MouseUp(double x, double y) {
   }
   pressed_ = 0;
   RunQueue();
+  BroadcastInput("Mouse", "onMouseUp");
   // The button now under the pointer, if another, rolls over.
   BeginInputEvent();
   PointerAt(x, y);
@@ -222,6 +226,15 @@ void Stage::KeyPress(int code) {
     return;
   }
   if (code > 127) return;
+  // on(keyPress) of clips, then of buttons.
+  std::vector<std::uint64_t> holders;
+  for (auto& [serial, c] : clips_)
+    if (c->holder && c->holder->clipActions) holders.push_back(serial);
+  std::sort(holders.rbegin(), holders.rend());
+  for (std::uint64_t s : holders)
+    if (Clip* c = FindClip(s); c && c->holder && c->holder->clipActions)
+      for (const ClipAction& a : *c->holder->clipActions)
+        if ((a.events & clipevent::KeyPress) && a.keyCode == code) queue_.push_back({s, &a.actions});
   std::vector<std::uint64_t> order;
   for (auto& [serial, c] : clips_)
     if (c->button) order.push_back(serial);

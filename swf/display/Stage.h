@@ -41,6 +41,14 @@ struct StageCallbacks {
   // A file beside the movie, by a path already checked to stay in its
   // folder ('/' separated); nothing when the host has none or cannot read it.
   std::function<std::optional<std::vector<std::uint8_t>>(const std::string& path)> readFile;
+  // Wall clock in milliseconds since 1970 UTC (the system clock without it),
+  // and the local zone's offset from UTC in minutes at such a time (UTC without it).
+  std::function<double()> wallClock;
+  std::function<double(double utcMs)> zoneOffsetMinutes;
+  // Shared objects kept by the host, by a relative name already checked to
+  // stay in its folder ('/' separated); without them they live in memory.
+  std::function<std::optional<std::vector<std::uint8_t>>(const std::string& name)> readShared;
+  std::function<bool(const std::string& name, const std::vector<std::uint8_t>& bytes)> writeShared;
 };
 
 class Stage {
@@ -163,6 +171,14 @@ class Stage {
   void MouseUp(double x, double y);
   // A key as buttons name it: 1..19 special keys, otherwise the character code.
   void KeyPress(int code);
+  // Keys for scripts (Key and its listeners), as Windows virtual-key codes,
+  // and the character the last key typed.
+  void ScriptKey(int keyCode, bool down);
+  void ScriptChar(int character);
+  // The wheel turned: `delta` lines to scroll (positive away from the user).
+  void MouseWheel(int delta);
+  // Writes the shared objects the movie opened, as it closes.
+  void SaveSharedObjects();
   // The pointer rests on an enabled button (the host shows a hand).
   bool OverButton() const;
   // The topmost button whose hit area holds the point, through every mask above it.
@@ -202,6 +218,8 @@ class Stage {
   void SetButtonState(Clip& b, std::uint8_t state, std::vector<std::uint64_t>* created = nullptr);
   void ButtonTransition(Clip& b, std::uint16_t condition, std::uint8_t state);
   void BeginInputEvent();
+  // Tells the listeners of Key, Mouse or Stage, when scripts have run at all.
+  void BroadcastInput(const char* source, const char* method, std::vector<avm1::Value> args = {});
   void PointerAt(double x, double y);
   HitTester hitTester_;
   std::unique_ptr<DeviceFonts> deviceFonts_;

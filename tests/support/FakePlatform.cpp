@@ -70,7 +70,8 @@ struct IniLines {
 FakePlatform::FakePlatform() {
   specialFolders = {{platform::SpecialFolder::Programs, "C:\\Users\\User\\Start Menu\\Programs"},
                     {platform::SpecialFolder::Desktop, "C:\\Users\\User\\Desktop"},
-                    {platform::SpecialFolder::ProgramFiles, "C:\\Program Files"}};
+                    {platform::SpecialFolder::ProgramFiles, "C:\\Program Files"},
+                    {platform::SpecialFolder::AppData, "C:\\Users\\User\\AppData\\Roaming"}};
   for (auto& [id, path] : specialFolders) PutFolder(path);
   PutFolder(systemFolder);
   platform::Install(this);

@@ -1,15 +1,19 @@
-// The script library beyond the core classes: Date, broadcasters, shared
-// objects, the stage and system objects, timers, and the conversions of the
-// global functions. Each case a small movie whose
+// The script library beyond the core classes: Date on an injected clock and
+// zone, broadcasters and the input listeners, shared objects, timers, and
+// the conversions of the global functions. Each case a small movie whose
 // trace output is checked.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <map>
+#include <tuple>
 #include <sstream>
 
 #include "swf/Player.h"
 #include "tests/support/SwfActionsExtra.h"
 #include "tests/support/SwfWriter.h"
+#include "swf/format/Types.h"
 
 namespace swf {
 namespace {
@@ -19,6 +23,9 @@ using test::MovieWriter;
 namespace op = test::op;
 using Lines = std::vector<std::string>;
 using Args = std::vector<Actions::PushValue>;
+
+// 2024-02-29 13:05:09.123 UTC, a Thursday in a leap year.
+constexpr double kNow = 1709211909123.0;
 
 // Pushes the value of a dotted path: a variable, then its members.
 Actions& Get(Actions& a, const std::string& path) {
@@ -59,28 +66,25 @@ Actions& TraceF(Actions& a, const std::string& fn, const Args& args) {
 
 struct LibraryCase {
   const char* name;
+  double zoneMinutes;  // local offset from UTC
   std::function<Actions()> code;
   Lines expected;
 };
 
 const LibraryCase kCases[] = {
-    {"DateFieldsOfATime",
+    {"DateNowInLocalAndUtc", 60,
      [] {
        Actions a;
-       // 2024-02-29 13:05:09.123, a Thursday in a leap year.
-       New(a, "d", "Date", {1709211909123.0});
+       New(a, "d", "Date");
        for (const char* m : {"getTime", "getFullYear", "getYear", "getMonth", "getDate", "getDay", "getHours",
                              "getUTCHours", "getMinutes", "getSeconds", "getMilliseconds", "getTimezoneOffset"})
          TraceM(a, "d", m);
        Get(a, "d").Trace();
-       // Without arguments: now, from the system clock.
-       New(a, "n", "Date");
-       CallM(a, "n", "getTime").Push({1.7e12}).Op(op::Greater).Trace();
        return a;
      },
-     {"1709211909123", "2024", "124", "1", "29", "4", "13", "13", "5", "9", "123", "0",
-      "Thu Feb 29 13:05:09 GMT+0000 2024", "true"}},
-    {"DateFromPartsAndOverflowingSetters",
+     {"1709211909123", "2024", "124", "1", "29", "4", "14", "13", "5", "9", "123", "-60",
+      "Thu Feb 29 14:05:09 GMT+0100 2024"}},
+    {"DateFromLocalPartsAndOverflowingSetters", 60,
      [] {
        Actions a;
        New(a, "d", "Date", {2000, 0, 31});
@@ -96,9 +100,9 @@ const LibraryCase kCases[] = {
        Get(a, "d").Trace();
        return a;
      },
-     {"949276800000", "951955200000", "2", "2", "Fri Mar 3 01:30:00 GMT+0000 2000", "946603800000",
-      "Fri Dec 31 01:30:00 GMT+0000 1999"}},
-    {"DateUtcTwoDigitYearsAndInvalidDates",
+     {"949273200000", "951951600000", "2", "2", "Thu Mar 2 02:30:00 GMT+0100 2000", "946603800000",
+      "Fri Dec 31 02:30:00 GMT+0100 1999"}},
+    {"DateUtcTwoDigitYearsAndInvalidDates", -300,
      [] {
        Actions a;
        TraceM(a, "Date", "UTC", {99, 11, 31, 23, 59, 59, 999});
@@ -112,8 +116,8 @@ const LibraryCase kCases[] = {
        TraceM(a, "f", "setDate", {3});
        return a;
      },
-     {"946684799999", "1706745600000", "Thu Jan 1 00:00:00 GMT+0000 1970", "0", "Invalid Date", "NaN", "NaN"}},
-    {"BroadcasterSendsToEachListenerOnce",
+     {"946684799999", "1706745600000", "Wed Dec 31 19:00:00 GMT-0500 1969", "300", "Invalid Date", "NaN", "NaN"}},
+    {"BroadcasterSendsToEachListenerOnce", 0,
      [] {
        Actions a;
        a.Push({"o", 0}).Op(op::InitObject).Op(op::SetVariable);
@@ -140,7 +144,7 @@ const LibraryCase kCases[] = {
        return a;
      },
      {"true", "true", "ping 5", "true", "true", "false", "false"}},
-    {"SharedObjectsByNameForTheSession",
+    {"SharedObjectsByNameForTheSession", 0,
      [] {
        Actions a;
        a.Push({"so"});
@@ -156,7 +160,7 @@ const LibraryCase kCases[] = {
        return a;
      },
      {"42", "true", "null", "undefined", "undefined"}},
-    {"StageAndSystem",
+    {"StageSystemAndKeyConstants", 0,
      [] {
        Actions a;
        Get(a, "Stage.width").Trace();
@@ -164,10 +168,12 @@ const LibraryCase kCases[] = {
        Get(a, "Stage.height").Trace();
        Get(a, "Stage.scaleMode").Trace();
        Get(a, "System.capabilities.hasAudio").Trace();
+       Get(a, "Key.LEFT").Trace();
+       TraceM(a, "Key", "isDown", {65});
        return a;
      },
-     {"320", "240", "showAll", "true"}},
-    {"ParseFloatReadsAsMuchAsItCan",
+     {"320", "240", "showAll", "true", "37", "false"}},
+    {"ParseFloatReadsAsMuchAsItCan", 0,
      [] {
        Actions a;
        for (const char* s : {"  -12.5e1x", "1.2345.678", "1.2345.6e50", "10e-", "1e4294967297", "Infinity", ".5", "-.e5"})
@@ -175,7 +181,7 @@ const LibraryCase kCases[] = {
        return a;
      },
      {"-125", "1.2345678", "1.23456", "10", "10", "NaN", "0.5", "NaN"}},
-    {"ParseIntSignBeforeAHexPrefix",
+    {"ParseIntSignBeforeAHexPrefix", 0,
      [] {
        Actions a;
        // In radix 34 and up x is a digit: the number reads on, signed only after blanks.
@@ -186,7 +192,7 @@ const LibraryCase kCases[] = {
        return a;
      },
      {"1540944", "-1540944", "NaN", "NaN"}},
-    {"ObjectWrapsPrimitivesAndComparesText",
+    {"ObjectWrapsPrimitivesAndComparesText", 0,
      [] {
        Actions a;
        a.Push({"n", 5, 1, "Object"}).Op(op::NewObject).Op(op::SetVariable);
@@ -198,7 +204,7 @@ const LibraryCase kCases[] = {
        return a;
      },
      {"object", "6", "true", "false"}},
-    {"ObjectWithoutValueEqualsOnlyUndefined",
+    {"ObjectWithoutValueEqualsOnlyUndefined", 0,
      [] {
        Actions a;
        // _global has no valueOf: it equals undefined and null, never a number, NaN included.
@@ -209,7 +215,7 @@ const LibraryCase kCases[] = {
        return a;
      },
      {"false", "false", "true", "true"}},
-    {"ClassesAnswerInstanceOfForTheirInterfaces",
+    {"ClassesAnswerInstanceOfForTheirInterfaces", 0,
      [] {
        Actions a;
        Actions empty;
@@ -237,11 +243,465 @@ TEST_P(Library, TracesExpectedOutput) {
   const LibraryCase& c = GetParam();
   MovieWriter m(8, 320, 240);
   m.DoAction(c.code()).ShowFrame();
-  EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), c.expected);
+  Player p;
+  p.wallClock = [] { return kNow; };
+  double zone = c.zoneMinutes;
+  p.zoneOffsetMinutes = [zone](double) { return zone; };
+  EXPECT_EQ(test::PlayMovie(m.Bytes(), 1, &p), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Library, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A zone whose offset changes with the date (summer time) gives each date its own offset.
+TEST(LibraryDate, ZoneOffsetFollowsTheDate) {
+  Actions a;
+  New(a, "w", "Date", {2024, 0, 15, 12});
+  New(a, "s", "Date", {2024, 6, 15, 12});
+  TraceM(a, "w", "getTimezoneOffset");
+  TraceM(a, "s", "getTimezoneOffset");
+  TraceM(a, "w", "getUTCHours");
+  TraceM(a, "s", "getUTCHours");
+  MovieWriter m(8, 100, 100);
+  m.DoAction(a).ShowFrame();
+  Player p;
+  // Summer time from April to September.
+  p.zoneOffsetMinutes = [](double t) { return t >= 1711929600000.0 && t < 1727740800000.0 ? 120.0 : 60.0; };
+  EXPECT_EQ(test::PlayMovie(m.Bytes(), 1, &p), (Lines{"-60", "-120", "11", "10"}));
+}
+
+// Key and Mouse listeners hear the host's input; the key state answers between events.
+TEST(LibraryInput, KeyAndMouseListenersHearInput) {
+  Actions a;
+  a.Push({"kl", 0}).Op(op::InitObject).Op(op::SetVariable);
+  Actions down;
+  down.Push({"down "});
+  CallM(down, "Key", "getCode").Op(op::Add2).Push({" "}).Op(op::Add2);
+  CallM(down, "Key", "getAscii").Op(op::Add2).Trace();
+  Get(a, "kl").Push({"onKeyDown"});
+  test::DefineFunction(a, "", {}, down);
+  a.Op(op::SetMember);
+  Actions up;
+  up.Push({"up "});
+  CallM(up, "Key", "isDown", {65}).Op(op::Add2).Trace();
+  Get(a, "kl").Push({"onKeyUp"});
+  test::DefineFunction(a, "", {}, up);
+  a.Op(op::SetMember);
+  Get(a, "kl").Push({1});
+  Get(a, "Key").Push({"addListener"}).Op(op::CallMethod).Op(op::Pop);
+  a.Push({"ml", 0}).Op(op::InitObject).Op(op::SetVariable);
+  Actions mouse;
+  mouse.Push({"mouse down"}).Trace();
+  Get(a, "ml").Push({"onMouseDown"});
+  test::DefineFunction(a, "", {}, mouse);
+  a.Op(op::SetMember);
+  Actions wheel;
+  wheel.Push({"wheel "}).Push({"d"}).Op(op::GetVariable).Op(op::Add2).Trace();
+  Get(a, "ml").Push({"onMouseWheel"});
+  test::DefineFunction(a, "", {"d"}, wheel);
+  a.Op(op::SetMember);
+  Get(a, "ml").Push({1});
+  Get(a, "Mouse").Push({"addListener"}).Op(op::CallMethod).Op(op::Pop);
+  a.Stop();
+  MovieWriter m(8, 100, 100);
+  m.DoAction(a).ShowFrame();
+  Player p;
+  test::PlayMovie(m.Bytes(), 1, &p);
+  Lines lines;
+  p.onTrace = [&](const std::string& t) { lines.push_back(t); };
+  p.KeyDown(65);
+  p.KeyUp(65);
+  p.KeyDown(13);
+  p.MouseDown(10, 10);
+  p.MouseUp(10, 10);
+  p.MouseWheel(-2);
+  EXPECT_EQ(lines, (Lines{"down 65 97", "up false", "down 13 13", "mouse down", "wheel -2"}));
+}
+
+// Clip events and on(keyPress) of clips hear the keys as listeners do.
+TEST(LibraryInput, KeyClipEventsAndKeyPressHandlers) {
+  auto on = [](std::uint32_t events, std::uint8_t key, const char* text) {
+    return ClipAction{events, key, Actions().Trace(text).Bytes()};
+  };
+  MovieWriter m(8, 100, 100);
+  test::TimelineWriter sprite;
+  sprite.ShowFrame();
+  m.DefineSprite(2, sprite);
+  PlaceObject place;
+  place.depth = 1;
+  place.characterId = 2;
+  place.name = "clip";
+  place.clipActions = {on(clipevent::KeyDown, 0, "keyDown"), on(clipevent::KeyUp, 0, "keyUp"),
+                       on(clipevent::KeyPress, 1, "press Left"), on(clipevent::KeyPress, 'a', "press a")};
+  m.Place(place).DoAction(Actions().Stop()).ShowFrame();
+  Player p;
+  test::PlayMovie(m.Bytes(), 2, &p);
+  Lines lines;
+  p.onTrace = [&](const std::string& t) { lines.push_back(t); };
+  p.KeyDown(37);  // Left
+  p.KeyUp(37);
+  p.KeyDown(65);
+  p.KeyChar('a');
+  p.KeyUp(65);
+  p.KeyChar('b');  // no handler for b
+  EXPECT_EQ(lines, (Lines{"keyDown", "press Left", "keyUp", "keyDown", "press a", "keyUp"}));
+}
+
+// Shared objects kept by a host store: one movie writes, the next run reads.
+using Store = std::map<std::string, std::vector<std::uint8_t>>;
+
+Player::SharedObjectStore StoreIn(Store& files) {
+  Player::SharedObjectStore s;
+  s.read = [&files](const std::string& name) -> std::optional<std::vector<std::uint8_t>> {
+    auto it = files.find(name);
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+  };
+  s.write = [&files](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    files[name] = bytes;
+    return true;
+  };
+  return s;
+}
+
+Lines RunWithStore(Store& files, const Actions& a) {
+  MovieWriter m(8, 100, 100);
+  m.DoAction(a).ShowFrame();
+  Player p;
+  p.SetSharedObjectStore(StoreIn(files));
+  return test::PlayMovie(m.Bytes(), 1, &p);
+}
+
+Actions OpenScores() {
+  Actions a;
+  a.Push({"so"});
+  CallM(a, "SharedObject", "getLocal", {"scores"}).Op(op::SetVariable);
+  return a;
+}
+
+TEST(LibrarySharedObject, DataOutlivesTheMovie) {
+  Store files;
+  Actions w = OpenScores();
+  Get(w, "so.data").Push({"n", 1.5}).Op(op::SetMember);
+  Get(w, "so.data").Push({"s", "h\xC3\xA9llo"}).Op(op::SetMember);
+  Get(w, "so.data").Push({"b", true}).Op(op::SetMember);
+  Get(w, "so.data").Push({"u", Actions::Null{}}).Op(op::SetMember);
+  Get(w, "so.data").Push({"list", "two", 1, 2}).Op(op::InitArray).Op(op::SetMember);
+  Get(w, "so.data").Push({"when"});
+  PushArgs(w, {86400000});
+  w.Push({"Date"}).Op(op::NewObject).Op(op::SetMember);
+  Get(w, "so.data").Push({"nested", "k", "v", 1}).Op(op::InitObject).Op(op::SetMember);
+  Get(w, "so.data.nested").Push({"self"});
+  Get(w, "so.data.nested").Op(op::SetMember);
+  Get(w, "so.data").Push({"f"});
+  test::DefineFunction(w, "", {}, Actions());
+  w.Op(op::SetMember);
+  TraceM(w, "so", "flush");
+  EXPECT_EQ(RunWithStore(files, w), (Lines{"true"}));
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files.begin()->first, "scores.sol");
+
+  Actions r = OpenScores();
+  for (const char* path : {"so.data.n", "so.data.s", "so.data.b", "so.data.u", "so.data.list.length",
+                           "so.data.list.1", "so.data.nested.k", "so.data.f"})
+    Get(r, path).Trace();
+  TraceM(r, "so.data.when", "getTime");
+  Get(r, "so.data.nested.self");
+  Get(r, "so.data.nested").Op(op::StrictEquals).Trace();
+  EXPECT_EQ(RunWithStore(files, r), (Lines{"1.5", "h\xC3\xA9llo", "true", "null", "2", "two", "v", "undefined",
+                                          "86400000", "true"}));
+}
+
+// Names and local paths become file names inside the store, or getLocal answers null.
+TEST(LibrarySharedObject, NamesStayInsideTheStore) {
+  struct Row {
+    const char* name;
+    const char* localPath;  // null: none given
+    const char* file;       // null: getLocal gives null
+  };
+  const Row rows[] = {
+      {"scores", nullptr, "scores.sol"},
+      {"scores", "/", "scores.sol"},
+      {"scores", "/games//space/", "games/space/scores.sol"},
+      {"con", nullptr, "%63on.sol"},
+      {"Lpt1.x", nullptr, "%4Cpt1.x.sol"},
+      {"a.b.", nullptr, "a.b%2E.sol"},
+      {"h\xC3\xA9*", nullptr, "h\xC3\xA9%2A.sol"},
+      {"a/b", nullptr, nullptr},
+      {"..", nullptr, nullptr},
+      {"x", "/../x", nullptr},
+      {"x", "/a/./b", nullptr},
+      {"x", "C:/x", nullptr},
+      {"x", "\\x", nullptr},
+      {"a b", nullptr, nullptr},
+      {"", nullptr, nullptr},
+  };
+  for (const Row& r : rows) {
+    Store files;
+    Actions a;
+    a.Push({"so"});
+    if (r.localPath) CallM(a, "SharedObject", "getLocal", {r.name, r.localPath});
+    else CallM(a, "SharedObject", "getLocal", {r.name});
+    a.Op(op::SetVariable);
+    Get(a, "so").Trace();
+    Get(a, "so.data").Push({"x", 1}).Op(op::SetMember);
+    CallM(a, "so", "flush").Op(op::Pop);
+    Lines out = RunWithStore(files, a);
+    if (!r.file) {
+      EXPECT_EQ(out, (Lines{"null"})) << r.name;
+      EXPECT_TRUE(files.empty()) << r.name;
+    } else {
+      EXPECT_EQ(out, (Lines{"[object Object]"})) << r.name;
+      ASSERT_EQ(files.size(), 1u) << r.name;
+      EXPECT_EQ(files.begin()->first, r.file) << r.name;
+    }
+  }
+}
+
+// Beyond the cap flush refuses and writes nothing; within it, it writes.
+TEST(LibrarySharedObject, FlushKeepsToTheCap) {
+  Store files;
+  Actions a = OpenScores();
+  Get(a, "so.data").Push({"big", std::string(50000, 'x')});
+  a.Op(op::PushDuplicate).Op(op::Add2).Op(op::PushDuplicate).Op(op::Add2).Op(op::SetMember);  // 200000 chars
+  TraceM(a, "so", "flush");
+  Get(a, "so.data").Push({"big", "x"}).Op(op::SetMember);
+  TraceM(a, "so", "flush", {1000000});
+  CallM(a, "so", "getSize").Push({0}).Op(op::Greater).Trace();
+  // Unloading writes what flush refused earlier, now that it fits.
+  EXPECT_EQ(RunWithStore(files, a), (Lines{"false", "false", "true"}));
+  ASSERT_EQ(files.count("scores.sol"), 1u);
+  Actions r = OpenScores();
+  Get(r, "so.data.big").Trace();
+  EXPECT_EQ(RunWithStore(files, r), (Lines{"x"}));
+}
+
+// A damaged or foreign file reads as empty data; nothing breaks.
+TEST(LibrarySharedObject, DamagedFilesReadAsEmpty) {
+  Store good;
+  Actions w = OpenScores();
+  Get(w, "so.data").Push({"k", "value"}).Op(op::SetMember);
+  Get(w, "so.data").Push({"list", "x", 1, 2}).Op(op::InitArray).Op(op::SetMember);
+  RunWithStore(good, w);
+  const std::vector<std::uint8_t> whole = good.at("scores.sol");
+  std::vector<std::vector<std::uint8_t>> damaged = {
+      {}, {1, 2, 3}, std::vector<std::uint8_t>(whole.begin(), whole.end() - 1), whole};
+  damaged[3][5] = 0xFF;  // the data is not an object
+  damaged.push_back(whole);
+  damaged.back().push_back(0);  // bytes after the end
+  for (std::size_t n = 0; n + 1 < whole.size(); ++n)  // every shorter prefix
+    damaged.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+  for (const auto& bytes : damaged) {
+    Store files{{"scores.sol", bytes}};
+    Actions r = OpenScores();
+    Get(r, "so.data.k").Trace();
+    TraceM(r, "so", "getSize");
+    EXPECT_EQ(RunWithStore(files, r), (Lines{"undefined", "0"}));
+  }
+}
+
+// Array's methods on an object that is not an array: its numbered members and length.
+TEST(LibraryArray, MethodsWorkOnArrayLikeObjects) {
+  Actions a;
+  a.Push({"o", "0", "a", "1", "b", "length", 2, 3}).Op(op::InitObject).Op(op::SetVariable);
+  // trace(Array.prototype[m].call(o, args...))
+  auto call = [&](const char* m, const Args& args) {
+    for (auto it = args.rbegin(); it != args.rend(); ++it) a.Push({*it});
+    Get(a, "o").Push({static_cast<int>(args.size()) + 1});
+    Get(a, std::string("Array.prototype.") + m).Push({"call"}).Op(op::CallMethod).Trace();
+  };
+  call("push", {"c"});
+  Get(a, "o.length").Trace();
+  Get(a, "o.2").Trace();
+  call("pop", {});
+  Get(a, "o.length").Trace();
+  Get(a, "o.2").Trace();
+  call("reverse", {});
+  call("join", {"-"});
+  call("shift", {});
+  call("splice", {0, 0, "x", "y"});
+  call("join", {});
+  call("slice", {1});
+  MovieWriter m(8, 100, 100);
+  m.DoAction(a).ShowFrame();
+  EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), (Lines{"3", "3", "c", "c", "2", "undefined", "[object Object]", "b-a", "b",
+                                               "", "x,y,a", "y,a"}));
+}
+
+// sort by its flags, and sortOn by fields; each row sorts a fresh array.
+TEST(LibraryArray, SortFlagsAndSortOn) {
+  struct Row {
+    const char* name;
+    Args elems;
+    const char* method;  // sort or sortOn
+    Args args;
+    const char* result;  // what the call gives back, joined
+    const char* after;   // the array afterwards
+  };
+  const Row rows[] = {
+      {"text order", {"b", 10, "B", 9, 1}, "sort", {}, "1,10,9,B,b", "1,10,9,B,b"},
+      {"numeric", {10, 9, 100, 1}, "sort", {16}, "1,9,10,100", "1,9,10,100"},
+      {"numeric descending", {10, 9, 100, 1}, "sort", {18}, "100,10,9,1", "100,10,9,1"},
+      {"case-insensitive", {"b", "C", "a"}, "sort", {1}, "a,b,C", "a,b,C"},
+      {"unique with a tie", {"b", "a", "b"}, "sort", {4}, "0", "b,a,b"},
+      {"unique without", {"b", "a", "c"}, "sort", {4}, "a,b,c", "a,b,c"},
+      {"indexed", {"c", "a", "b"}, "sort", {8}, "1,2,0", "c,a,b"},
+      {"indexed descending", {"c", "a", "b"}, "sort", {10}, "0,2,1", "c,a,b"},
+  };
+  for (const Row& r : rows) {
+    Actions a;
+    a.Push({"arr"});
+    for (auto it = r.elems.rbegin(); it != r.elems.rend(); ++it) a.Push({*it});
+    a.Push({static_cast<int>(r.elems.size())}).Op(op::InitArray).Op(op::SetVariable);
+    a.Push({"res"});
+    CallM(a, "arr", r.method, r.args).Op(op::SetVariable);
+    Get(a, "res").Trace();
+    Get(a, "arr").Trace();
+    MovieWriter m(8, 100, 100);
+    m.DoAction(a).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), (Lines{r.result, r.after})) << r.name;
+  }
+}
+
+TEST(LibraryArray, SortOnComparesFieldsInTurn) {
+  struct Row {
+    const char* name;
+    std::function<void(Actions&)> pushArgs;  // the arguments and their count
+    const char* order;                        // names of the records afterwards
+  };
+  const Row rows[] = {
+      {"one field, numeric", [](Actions& a) { a.Push({16, "v", 2}); }, "z,x,y,w"},
+      {"one field, as text", [](Actions& a) { a.Push({0, "v", 2}); }, "y,z,w,x"},
+      // ["n", "g"]: n alone decides
+      {"two fields", [](Actions& a) { a.Push({"g", "n", 2}).Op(op::InitArray).Push({1}); }, "w,x,y,z"},
+      // ["g", "v"] with [DESCENDING, NUMERIC]: g backwards, then v as numbers
+      {"two fields, flags each",
+       [](Actions& a) { a.Push({16, 2, 2}).Op(op::InitArray).Push({"v", "g", 2}).Op(op::InitArray).Push({2}); },
+       "x,w,z,y"},
+  };
+  for (const Row& r : rows) {
+    Actions a;
+    // records n, g, v: x b 3, w b 20, z a 2, y a 10
+    a.Push({"recs"});
+    const std::tuple<const char*, const char*, int> recs[] = {{"x", "b", 3}, {"w", "b", 20}, {"z", "a", 2}, {"y", "a", 10}};
+    for (auto it = std::rbegin(recs); it != std::rend(recs); ++it)
+      a.Push({"n", std::get<0>(*it), "g", std::get<1>(*it), "v", std::get<2>(*it), 3}).Op(op::InitObject);
+    a.Push({4}).Op(op::InitArray).Op(op::SetVariable);
+    r.pushArgs(a);
+    Get(a, "recs").Push({"sortOn"}).Op(op::CallMethod).Op(op::Pop);
+    a.Push({"names", 0}).Op(op::InitArray).Op(op::SetVariable);
+    for (int i = 0; i < 4; ++i) {
+      Get(a, "recs." + std::to_string(i) + ".n").Push({1});
+      Get(a, "names").Push({"push"}).Op(op::CallMethod).Op(op::Pop);
+    }
+    Get(a, "names").Trace();
+    MovieWriter m(8, 100, 100);
+    m.DoAction(a).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), (Lines{r.order})) << r.name;
+  }
+}
+
+// What changes with the movie's version: rows of (version, code, output).
+TEST(LibraryVersions, StringsAndGlobalFunctionsBySwfVersion) {
+  struct Row {
+    const char* name;
+    int version;
+    std::function<void(Actions&)> code;
+    Lines expected;
+  };
+  const auto splitRow = [](const Args& args) {
+    return [args](Actions& a) {
+      a.Push({"s", "a,b,c"}).Op(op::SetVariable);
+      CallM(a, "s", "split", args).Push({"length"}).Op(op::GetMember).Trace();
+    };
+  };
+  const Row rows[] = {
+      {"charCodeAt past the end, SWF 5", 5, [](Actions& a) { a.Push({"s", "ab"}).Op(op::SetVariable); TraceM(a, "s", "charCodeAt", {2}); TraceM(a, "s", "charCodeAt", {-1}); }, {"0", "NaN"}},
+      {"charCodeAt past the end, SWF 6", 6, [](Actions& a) { a.Push({"s", "ab"}).Op(op::SetVariable); TraceM(a, "s", "charCodeAt", {2}); TraceM(a, "s", "charCodeAt", {-1}); }, {"NaN", "NaN"}},
+      {"split without separator, SWF 5", 5, splitRow({}), {"3"}},
+      {"split without separator, SWF 6", 6, splitRow({}), {"1"}},
+      {"split on empty text, SWF 5", 5, splitRow({""}), {"1"}},
+      {"split on empty text, SWF 6", 6, splitRow({""}), {"5"}},
+      {"split limit without separator, SWF 5", 5, splitRow({Actions::Undefined{}, 0}), {"0"}},
+      {"split limit without separator, SWF 6", 6, splitRow({Actions::Undefined{}, 0}), {"1"}},
+      {"isNaN and isFinite without an argument, SWF 5", 5, [](Actions& a) { TraceF(a, "isNaN", {}); TraceF(a, "isFinite", {}); TraceF(a, "isNaN", {Actions::Undefined{}}); }, {"true", "false", "false"}},
+      {"isNaN and isFinite without an argument, SWF 7", 7, [](Actions& a) { TraceF(a, "isNaN", {}); TraceF(a, "isFinite", {}); TraceF(a, "isNaN", {Actions::Undefined{}}); }, {"true", "false", "true"}},
+      {"Boolean without a value", 7, [](Actions& a) { TraceF(a, "Boolean", {}); TraceF(a, "Boolean", {1}); }, {"undefined", "true"}},
+      {"case tables beyond Latin", 8, [](Actions& a) {
+         a.Push({"s", "\xC7\x85\xCE\xA3\xCF\x82\xD0\x96\xE1\xB8\x80\xE2\x92\xB6"}).Op(op::SetVariable);  // ǅΣςЖḀⒶ
+         TraceM(a, "s", "toLowerCase");
+         TraceM(a, "s", "toUpperCase");
+       // final sigma goes up to U+03A2 in the player's table
+       }, {"\xC7\x86\xCF\x83\xCF\x82\xD0\xB6\xE1\xB8\x81\xE2\x93\x90", "\xC7\x84\xCE\xA3\xCE\xA2\xD0\x96\xE1\xB8\x80\xE2\x92\xB6"}},
+  };
+  for (const Row& r : rows) {
+    Actions a;
+    r.code(a);
+    MovieWriter m(r.version, 100, 100);
+    m.DoAction(a).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), r.expected) << r.name;
+  }
+}
+
+// Timeline actions convert their operands as the player does, even when the
+// target is missing: numbers through valueOf, frames and names through toString.
+TEST(LibraryConversions, TimelineActionsConvertTheirOperands) {
+  struct Row {
+    const char* name;
+    std::function<void(Actions&)> code;  // uses the object o
+    Lines expected;
+  };
+  const Row rows[] = {
+      {"_x of a missing clip", [](Actions& a) { a.Push({"nowhere", 0}); Get(a, "o").Op(op::SetProperty); }, {"valueOf"}},
+      {"_name of a missing clip", [](Actions& a) { a.Push({"nowhere", 13}); Get(a, "o").Op(op::SetProperty); }, {"toString"}},
+      {"_url of a missing clip", [](Actions& a) { a.Push({"nowhere", 15}); Get(a, "o").Op(op::SetProperty); }, {}},
+      {"a frame to go to", [](Actions& a) { Get(a, "o").GotoFrame2(false); }, {"toString"}},
+  };
+  for (const Row& r : rows) {
+    Actions a;
+    a.Push({"o", 0}).Op(op::InitObject).Op(op::SetVariable);
+    Actions valueOf, toString;
+    valueOf.Trace("valueOf").Push({1}).Op(op::Return);
+    toString.Trace("toString").Push({"nowhere"}).Op(op::Return);
+    Get(a, "o").Push({"valueOf"});
+    test::DefineFunction(a, "", {}, valueOf);
+    a.Op(op::SetMember);
+    Get(a, "o").Push({"toString"});
+    test::DefineFunction(a, "", {}, toString);
+    a.Op(op::SetMember);
+    r.code(a);
+    a.Stop();
+    MovieWriter m(8, 100, 100);
+    m.DoAction(a).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), r.expected) << r.name;
+  }
+}
+
+// call(frame) runs a frame's code: numbers wrap at 32 bits, and under a
+// tellTarget that names no clip the code's own timeline answers.
+TEST(LibraryConversions, CallRunsTheCodeOfAFrame) {
+  struct Row {
+    const char* name;
+    std::function<void(Actions&)> code;
+    Lines expected;
+  };
+  const Row rows[] = {
+      {"by number", [](Actions& a) { a.Push({2}).Record(op::Call, {}); }, {"frame 2"}},
+      {"by label text", [](Actions& a) { a.Push({"2"}).Record(op::Call, {}); }, {"frame 2"}},
+      {"wrapping past 32 bits", [](Actions& a) { a.Push({4294967298.0}).Record(op::Call, {}); }, {"frame 2"}},
+      {"past the last frame", [](Actions& a) { a.Push({3}).Record(op::Call, {}); }, {}},
+      {"under a missing target", [](Actions& a) { a.SetTarget("nowhere").Push({2}).Record(op::Call, {}).SetTarget(""); }, {"frame 2"}},
+  };
+  for (const Row& r : rows) {
+    Actions first;
+    r.code(first);
+    first.Stop();
+    MovieWriter m(8, 100, 100);
+    m.DoAction(first).ShowFrame();
+    m.DoAction(Actions().Trace("frame 2")).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), r.expected) << r.name;
+  }
+}
 
 // setTimeout calls once; setInterval until cleared.
 TEST(LibraryTimers, TimeoutRunsOnce) {

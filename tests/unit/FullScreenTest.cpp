@@ -8,6 +8,8 @@
 #include "saver/savRun.h"
 #include "saver/savVolume.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/SwfActionsExtra.h"
+#include "tests/support/SwfWriter.h"
 #include "tests/support/HeadlessUi.h"
 #include "ui/Application.h"
 
@@ -184,6 +186,30 @@ INSTANTIATE_TEST_SUITE_P(
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;
     });
+
+// The movie's shared objects go to the user's application data, in a folder
+// named by the movie's digest.
+TEST_F(FullScreen, SharedObjectsAreKeptPerUserAndMovie) {
+  swf::test::Actions a;
+  a.Push({"so", "best", 1, "SharedObject"}).Op(swf::test::op::GetVariable).Push({"getLocal"});
+  a.Op(swf::test::op::CallMethod).Op(swf::test::op::SetVariable);
+  a.Push({"so"}).Op(swf::test::op::GetVariable).Push({"data"}).Op(swf::test::op::GetMember);
+  a.Push({"score", 7}).Op(swf::test::op::SetMember);
+  a.Push({0, "so"}).Op(swf::test::op::GetVariable).Push({"flush"}).Op(swf::test::op::CallMethod);
+  swf::test::MovieWriter w(8, 100, 100);
+  w.DoAction(a.Stop()).ShowFrame();
+  const std::vector<std::uint8_t> b = w.Bytes();
+  const std::string movie(b.begin(), b.end());
+  fake.PutFile(kFolder + "Movie.swf", movie);
+  const std::uint32_t digest = common::MovieDigestOfBytes(movie);
+  Data({{49, common::DigestText(digest)}});
+  auto& f = Start();
+  f.ShockwaveFlash1.Tick();
+  EXPECT_TRUE(fake.HasFile("C:\\Users\\User\\AppData\\Roaming\\Glintrex Saver\\SharedObjects\\" +
+                           std::to_string(digest) + "\\best.sol"));
+  Send(m::KeyDown, ui::vk::Escape);
+  Finish(f);
+}
 
 TEST_F(FullScreen, RightPressReachesTheMovieAsLeftPress) {
   Data({{21, "True"}});

@@ -202,13 +202,24 @@ class Win32MoviePeer : public Win32Peer {
       }
       case WM_KEYUP:
       case WM_SYSKEYUP: {
+        int key = static_cast<int>(w);
         Form* form = control_.OwnerForm();
         if (form && form->KeyPreview) {
-          int key = static_cast<int>(w);
           form->KeyUp(key, KeyShift());
           if (key == 0) return 0;
         }
+        if (m == WM_KEYUP) movie_.KeyUp(key);
         break;
+      }
+      case WM_MOUSEWHEEL: {
+        // Fine wheels send parts of a notch; the movie hears whole notches.
+        wheelRest_ += GET_WHEEL_DELTA_WPARAM(w);
+        const int notches = wheelRest_ / WHEEL_DELTA;
+        wheelRest_ -= notches * WHEEL_DELTA;
+        UINT lines = 3;
+        if (!::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0) || lines == WHEEL_PAGESCROLL) lines = 3;
+        if (notches) movie_.MouseWheel(notches * static_cast<int>(lines));
+        return 0;
       }
       case WM_CHAR: {
         Form* form = control_.OwnerForm();
@@ -279,6 +290,7 @@ class Win32MoviePeer : public Win32Peer {
   MovieControl& movie_;
   FrameBuffer buffer_;
   std::unique_ptr<SoundOutput> sound_;  // null: no device, the movie plays silent
+  int wheelRest_ = 0;  // wheel turn short of a notch
 };
 
 LRESULT CALLBACK MovieProc(HWND h, UINT m, WPARAM w, LPARAM l) {

@@ -1,5 +1,7 @@
 // AsBroadcaster: objects that keep listeners and send them messages.
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 #include "swf/avm1/globals/Globals.h"
 
@@ -75,3 +77,32 @@ void InstallAsBroadcaster(Interpreter& in) {
 }
 
 }  // namespace swf::globals
+
+namespace swf {
+
+using Kind = avm1::Value::Kind;
+using Class = avm1::Object::Class;
+
+void Interpreter::Broadcast(const char* source, const char* method, std::vector<Value> args) {
+  try {
+    Value src = GetMember(Value::Obj(s_.Script().global), source);
+    if (src.kind != Kind::Object) return;
+    Value list = GetMember(src, "_listeners");
+    if (list.kind != Kind::Object || list.obj->cls != Class::Array || list.obj->elems.empty()) return;
+    std::vector<Value> listeners = list.obj->elems;
+    for (const Value& l : listeners) {
+      try {
+        CallMethod(l, method, args);
+      } catch (const ScriptThrow&) {
+      }
+    }
+  } catch (const ScriptHalt&) {
+  } catch (const Error&) {
+  } catch (const std::bad_alloc&) {
+    s_.ReportLimit(Limit::Memory);
+  } catch (const std::length_error&) {
+    s_.ReportLimit(Limit::Memory);
+  }
+}
+
+}  // namespace swf

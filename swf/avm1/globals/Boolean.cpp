@@ -13,6 +13,8 @@ Value BooleanCtor(Interpreter& in, const Value& self, Args& a) {
     self.obj->primitive = Value::Bool(b);
     return self;
   }
+  // Boolean() called without a value gives none.
+  if (a.empty()) return Value::Undef();
   return Value::Bool(b);
 }
 Value BooleanToString(Interpreter& in, const Value& self, Args&) {

@@ -1,5 +1,5 @@
-// Date: a time in milliseconds since 1970 UTC, held as the object's
-// primitive value. Local time is UTC until the host gives a zone.
+// Date: a time in milliseconds since 1970 UTC. Local time comes from the
+// host's zone (UTC without one); the clock from the host as well.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -74,15 +74,21 @@ double TimeClip(double t) {
   return std::trunc(t) + 0.0;
 }
 
-// The local zone's offset from UTC at a time.
-double ZoneOffsetMs(Interpreter&, double) { return 0; }
+double ZoneOffsetMs(Interpreter& in, double utc) {
+  const auto& zone = in.GetStage().Callbacks().zoneOffsetMinutes;
+  if (!zone || !std::isfinite(utc)) return 0;
+  double m = zone(utc);
+  return std::isfinite(m) && std::fabs(m) < 24 * 60 ? m * 60000.0 : 0;
+}
 double LocalOf(Interpreter& in, double utc) { return utc + ZoneOffsetMs(in, utc); }
 double UtcOf(Interpreter& in, double local) {
   // The offset in force at the local time, found from an estimate of its instant.
   double guess = local - ZoneOffsetMs(in, local);
   return local - ZoneOffsetMs(in, guess);
 }
-double Now(Interpreter&) {
+double Now(Interpreter& in) {
+  const auto& clock = in.GetStage().Callbacks().wallClock;
+  if (double t = clock ? clock() : std::nan(""); std::isfinite(t)) return std::floor(t);
   using namespace std::chrono;
   return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }

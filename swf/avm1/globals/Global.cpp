@@ -136,8 +136,9 @@ Value ParseFloat(Interpreter& in, const Value&, Args& a) {
   }
   return Value::Num(negative ? -value : value);
 }
-Value IsNaN(Interpreter& in, const Value&, Args& a) { return Value::Bool(std::isnan(in.Num(Arg(a, 0)))); }
-Value IsFinite(Interpreter& in, const Value&, Args& a) { return Value::Bool(std::isfinite(in.Num(Arg(a, 0)))); }
+// Without an argument there is no number, whatever undefined converts to.
+Value IsNaN(Interpreter& in, const Value&, Args& a) { return Value::Bool(a.empty() || std::isnan(in.Num(a[0]))); }
+Value IsFinite(Interpreter& in, const Value&, Args& a) { return Value::Bool(!a.empty() && std::isfinite(in.Num(a[0]))); }
 Value Escape(Interpreter& in, const Value&, Args& a) {
   std::string s = in.Str(Arg(a, 0)), out;
   for (unsigned char c : s) {

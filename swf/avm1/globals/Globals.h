@@ -74,9 +74,13 @@ void InstallGeom(Interpreter& in);
 void InstallColor(Interpreter& in);
 void InstallDate(Interpreter& in);
 void InstallAsBroadcaster(Interpreter& in);
+void InstallKey(Interpreter& in);
+void InstallMouse(Interpreter& in);
 void InstallStage(Interpreter& in);
 void InstallSystem(Interpreter& in);
 void InstallSharedObject(Interpreter& in);
+// Writes every shared object opened to the host's store, if it has one.
+void SaveSharedObjects(Interpreter& in);
 // Makes `o` a broadcaster: the three methods and an empty listener list.
 void InitializeBroadcaster(Interpreter& in, Object* o);
 

@@ -44,6 +44,8 @@ void InstallBuiltins(Interpreter& in) {
   globals::InstallColor(in);
   globals::InstallDate(in);
   globals::InstallAsBroadcaster(in);
+  globals::InstallKey(in);
+  globals::InstallMouse(in);
   globals::InstallStage(in);
   globals::InstallSystem(in);
   globals::InstallSharedObject(in);

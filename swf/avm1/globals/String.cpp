@@ -47,6 +47,8 @@ Value StringCharAt(Interpreter& in, const Value& self, Args& a) {
 Value StringCharCodeAt(Interpreter& in, const Value& self, Args& a) {
   U16 s = Units(in, self);
   double i = IndexArg(in, Arg(a, 0));
+  // SWF 5 reads the end of the text as a 0; later versions, like a negative index, as NaN.
+  if (in.Version() <= 5 && i >= static_cast<double>(s.size())) return Value::Num(0);
   if (!(i >= 0 && i < static_cast<double>(s.size()))) return Value::Num(std::nan(""));
   return Value::Num(s[static_cast<std::size_t>(i)]);
 }
@@ -106,7 +108,26 @@ Value StringSlice(Interpreter& in, const Value& self, Args& a) {
 Value StringSplit(Interpreter& in, const Value& self, Args& a) {
   U16 s = Units(in, self);
   std::vector<Value> parts;
-  if (a.empty() || a[0].kind == Kind::Undefined) {
+  const bool noSeparator = a.empty() || a[0].kind == Kind::Undefined;
+  if (in.Version() <= 5) {
+    // SWF 5 splits at commas without a separator, keeps an empty separator's
+    // text whole, and always honours the limit.
+    U16 sep = noSeparator ? u"," : avm1::ToUtf16(in.Str(a[0]));
+    std::size_t i = 0;
+    while (true) {
+      std::size_t j = sep.empty() ? U16::npos : s.find(sep, i);
+      in.Spend(1);
+      parts.push_back(Make(in, s.substr(i, j == U16::npos ? U16::npos : j - i)));
+      if (j == U16::npos) break;
+      i = j + sep.size();
+    }
+    if (a.size() > 1 && a[1].kind != Kind::Undefined) {
+      double lim = std::max(0.0, IndexArg(in, a[1]));
+      if (lim < static_cast<double>(parts.size())) parts.resize(static_cast<std::size_t>(lim));
+    }
+    return Value::Obj(in.NewArray(std::move(parts)));
+  }
+  if (noSeparator) {
     in.Spend(1);
     parts.push_back(Make(in, s));
   } else {

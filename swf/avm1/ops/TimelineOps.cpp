@@ -66,7 +66,15 @@ void Interpreter::TimelineOp(Op op, Reader& r) {
       double idx = PopNum();
       Value t = Pop();
       Clip* c = Str(t).empty() ? Target() : ClipOf(t);
-      if (std::isfinite(idx)) SetProperty(c, ClampInt(idx), v);
+      if (!std::isfinite(idx)) break;
+      const int prop = ClampInt(idx);
+      if (c) {
+        SetProperty(c, prop, v);
+      } else if (prop == 13 || prop == 19) {
+        Str(v);  // a missing target still converts the value, as the property takes it
+      } else if (prop >= 0 && prop <= 21 && prop != 11 && prop != 14 && prop != 15) {
+        Num(v);  // the text properties a script cannot set take nothing
+      }
       break;
     }
     case Op::CloneSprite: {  // CloneSprite: the depth comes with the timeline offset added
@@ -83,10 +91,12 @@ void Interpreter::TimelineOp(Op op, Reader& r) {
       if (c) s_.RemoveClip(*c);
       break;
     }
-    case Op::StartDrag: {  // startDrag: consume its operands
-      Pop();
-      Pop();
-      if (Bool(Pop())) for (int i = 0; i < 4; ++i) Pop();
+    case Op::StartDrag: {  // startDrag: its operands are converted and consumed
+      Str(Pop());
+      Num(Pop());  // lock to centre: a number
+      double constrain = Num(Pop());
+      if (constrain != 0 && !std::isnan(constrain))
+        for (int i = 0; i < 4; ++i) PopNum();
       break;
     }
     case Op::TargetPath: {
@@ -113,6 +123,7 @@ void Interpreter::TimelineOp(Op op, Reader& r) {
     case Op::WaitForFrame2: {
       int skip = r.U8();
       Value v = Pop();
+      if (v.kind == Kind::Object) v = MakeStr(Str(v));  // a frame or a label
       double n = v.kind == Kind::Number ? v.num : v.kind == Kind::String ? avm1::StringToNumber(v.str(), version_) : NAN;
       // Frame numbers count from 1 and wrap as 32-bit integers; other values wait for nothing.
       if (std::isfinite(n) && n == std::trunc(n) &&
@@ -141,7 +152,9 @@ void Interpreter::TimelineOp(Op op, Reader& r) {
     case Op::GotoFrame2: {
       std::uint8_t flags = r.U8();
       int bias = (flags & 2) ? r.U16() : 0;
-      GotoValue(Target(), Pop(), flags & 1, bias);
+      Value frame = Pop();
+      if (frame.kind == Kind::Object) frame = MakeStr(Str(frame));  // a frame or a label
+      GotoValue(Target(), frame, flags & 1, bias);
       break;
     }
     default: break;
