@@ -28,9 +28,11 @@ Value Interpreter::StartNewClip(Clip* c, const Value& init) {
   if (!c) return Value::Undef();
   std::uint64_t serial = c->serial;
   Value ref = MakeClip(s_.TargetPath(*c));
+  s_.BindClass(*c);
   if (init.kind == Kind::Object)
     for (const std::string& n : EnumerateNames(init)) SetMember(ref, n, GetMember(init, n));
   if (Clip* k = s_.FindClip(serial)) s_.StartClip(*k);
+  if (Clip* k = s_.FindClip(serial)) s_.CallClass(*k);
   return s_.FindClip(serial) ? ref : Value::Undef();
 }
 
@@ -166,9 +168,13 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   for (auto& [d, o] : c->displayList)
     if (o.clip && (version_ >= 7 ? o.name == name : ToLower(o.name) == low))
       return MakeClip(s_.TargetPath(*o.clip));
-  Object* proto = c->field && s_.Script().protos.textField ? s_.Script().protos.textField : s_.Script().protos.movieClip;
-  const Value* v = FindInChain(proto, Key(name), nullptr);
-  return v ? *v : Value::Undef();
+  if (low == "__proto__") return c->proto.kind == Kind::Object ? c->proto : Value::Obj(ProtoOf(MakeClip(s_.TargetPath(*c))));
+  Object* proto = c->proto.kind == Kind::Object ? c->proto.obj
+                  : c->field && s_.Script().protos.textField ? s_.Script().protos.textField
+                                                             : s_.Script().protos.movieClip;
+  avm1::Property* p = FindPropInChain(proto, Key(name));
+  if (p && p->getter) return Call(Value::Obj(p->getter), MakeClip(s_.TargetPath(*c)), {});
+  return p ? p->value : Value::Undef();
 }
 
 void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v) {
@@ -178,6 +184,10 @@ void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v
   if (globals::SetClipEffect(*this, *c, name, v)) return;
   if (version_ >= 8 && name == "transform") return globals::SetTransform(*this, c, v);
   std::string key = Key(name);
+  if (key == "__proto__") {
+    c->proto = v.kind == Kind::Object ? v : Value::Undef();
+    return;
+  }
   auto it = c->vars.find(key);
   if (it != c->vars.end()) {
     it->second = v;

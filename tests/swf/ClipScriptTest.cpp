@@ -26,15 +26,16 @@ using test::PlayMovie;
 constexpr std::uint8_t kCloneSprite = 0x24, kRemoveSprite = 0x25;
 
 // A movie with sprite 2 exported as "Sym" (its frame 1 traces "sym frame 1"),
-// an unnamed instance of it at depth 1 and `root` as the root frame script.
+// `root` as the root frame script and, after it, an unnamed instance of
+// the sprite at depth 1.
 std::vector<std::uint8_t> ClipMovie(int version, const Actions& root, int frames = 1) {
   MovieWriter m(version, 100, 100);
   TimelineWriter sprite;
   sprite.DoAction(Actions().Trace("sym frame 1")).ShowFrame();
   m.DefineSprite(2, sprite);
   test::ExportAssets(m, {{2, "Sym"}});
-  m.PlaceNew(1, 2);
-  m.DoAction(root).ShowFrame();
+  m.DoAction(root);
+  m.PlaceNew(1, 2).ShowFrame();
   for (int i = 1; i < frames; ++i) m.ShowFrame();
   return m.Bytes();
 }
@@ -193,6 +194,185 @@ TEST_P(ClipScript, TracesExpectedOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipScript, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sprite `id` whose frame 1 traces `text`.
+void TracingSprite(MovieWriter& m, std::uint16_t id, const std::string& text) {
+  TimelineWriter s;
+  s.DoAction(Actions().Trace(text)).ShowFrame();
+  m.DefineSprite(id, s);
+}
+
+PlaceObject PlaceWith(std::uint16_t depth, std::uint16_t id, const std::string& name, std::uint32_t events,
+                      const Actions& handler) {
+  PlaceObject p;
+  p.depth = depth;
+  p.characterId = id;
+  p.name = name;
+  p.clipActions = {{events, 0, handler.Bytes()}};
+  return p;
+}
+
+struct OrderCase {
+  const char* name;
+  int ticks;
+  std::function<std::vector<std::uint8_t>()> movie;
+  Lines expected;
+};
+
+const OrderCase kOrderCases[] = {
+    // A frame's scripts and the first frames of the clips it places run in
+    // the order of its tags.
+    {"ScriptsAndPlacementsRunInTagOrder", 1,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TracingSprite(m, 2, "child");
+       m.DoAction(Actions().Trace("root before"));
+       m.PlaceNew(1, 2, {}, "c");
+       m.DoAction(Actions().Trace("root after")).ShowFrame();
+       return m.Bytes();
+     },
+     {"root before", "child", "root after"}},
+    // Frames skipped by a goto start their clips in the order of their
+    // tags, whatever their depths.
+    {"GotoStartsSkippedClipsInTagOrder", 2,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TracingSprite(m, 2, "placed second frame");
+       TracingSprite(m, 3, "placed third frame");
+       m.ShowFrame();
+       m.DoAction(Actions().GotoFrame(3).Stop()).ShowFrame();
+       m.PlaceNew(5, 2).ShowFrame();
+       m.PlaceNew(1, 3).ShowFrame();
+       m.ShowFrame();
+       return m.Bytes();
+     },
+     {"placed second frame", "placed third frame"}},
+    // A clip with an unload handler that its timeline removes stays below
+    // every depth until the frame ends; its handler runs where the removal
+    // came among the frame's scripts.
+    {"UnloadingClipStaysUntilTheFrameEnds", 3,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TracingSprite(m, 2, "clip frame 1");
+       m.Place(PlaceWith(5, 2, "clip", clipevent::Unload, Actions().Trace("unload"))).ShowFrame();
+       Actions depth;
+       CallOn(depth, "clip", "getDepth", {}, 0).Trace();
+       m.DoAction(Actions().Trace("before"));
+       m.Remove(5);
+       m.DoAction(depth).ShowFrame();
+       Actions gone;
+       TraceVar(gone, "clip");
+       m.DoAction(gone.Stop()).ShowFrame();
+       return m.Bytes();
+     },
+     {"clip frame 1", "before", "unload", "-16390", "undefined"}},
+    // removeMovieClip leaves a clip with onUnload to run it after the
+    // calling script; a clip without one goes at once.
+    {"RemovedClipUnloadsAfterTheScript", 1,
+     [] {
+       MovieWriter m(7, 100, 100);
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {3, "k"}, 2).Op(op::Pop);
+       CallOn(a, "this", "createEmptyMovieClip", {4, "plain"}, 2).Op(op::Pop);
+       Actions bye;
+       bye.Push({"bye "}).Push({"this"}).Op(op::GetVariable).Op(op::Add2).Trace();
+       a.Push({"k"}).Op(op::GetVariable).Push({"onUnload"});
+       test::DefineFunction(a, "", {}, bye);
+       a.Op(op::SetMember);
+       CallOn(a, "k", "removeMovieClip", {}, 0).Op(op::Pop);
+       CallOn(a, "plain", "removeMovieClip", {}, 0).Op(op::Pop);
+       CallOn(a, "k", "getDepth", {}, 0).Trace();
+       TraceVar(a, "plain");
+       // a clip on its way out cannot be removed again
+       CallOn(a, "k", "removeMovieClip", {}, 0).Op(op::Pop);
+       a.Trace("script end");
+       m.DoAction(a.Stop()).ShowFrame();
+       return m.Bytes();
+     },
+     {"-32772", "undefined", "script end", "bye _level0.k"}},
+    // Going back keeps what scripts put at their own depths and drops what
+    // they put at timeline depths.
+    {"RewindKeepsOnlyScriptDepths", 2,
+     [] {
+       MovieWriter m(7, 100, 100);
+       Actions f1;
+       auto later = f1.NewLabel(), end = f1.NewLabel();
+       f1.Push({"made"}).Op(op::GetVariable).If(later).Jump(end);
+       f1.Bind(later);
+       TraceVar(f1, "s");
+       TraceVar(f1, "t");
+       f1.Stop();
+       f1.Bind(end);
+       m.DoAction(f1).ShowFrame();
+       Actions f2;
+       CallOn(f2, "this", "createEmptyMovieClip", {5, "s"}, 2).Op(op::Pop);
+       CallOn(f2, "this", "createEmptyMovieClip", {-100, "t"}, 2).Op(op::Pop);
+       f2.Push({"made", true}).Op(op::SetVariable).GotoFrame(0);
+       m.DoAction(f2).ShowFrame();
+       return m.Bytes();
+     },
+     {"_level0.s", "undefined"}},
+    // A sprite whose definition ends with an unfinished frame plays it
+    // once and stays there; a finished one loops.
+    {"UnfinishedLastFramePlaysOnce", 4,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TimelineWriter open;
+       open.DoAction(Actions().Trace("open 1")).ShowFrame();
+       open.DoAction(Actions().Trace("open 2"));
+       m.DefineSprite(2, open);
+       TimelineWriter closed;
+       closed.DoAction(Actions().Trace("closed 1")).ShowFrame();
+       closed.DoAction(Actions().Trace("closed 2")).ShowFrame();
+       m.DefineSprite(3, closed);
+       m.PlaceNew(1, 2).PlaceNew(2, 3).ShowFrame();
+       return m.Bytes();
+     },
+     {"open 1", "closed 1", "closed 2", "open 2", "closed 1", "closed 2"}},
+    // A class registered for a symbol gives its clips their prototype
+    // before their construct handlers and runs its constructor after them;
+    // clips made by script run it at once.
+    {"RegisteredClassConstructsClips", 1,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TracingSprite(m, 2, "sym frame 1");
+       test::ExportAssets(m, {{2, "Sym"}});
+       Actions init;
+       Actions ctor;
+       ctor.Push({"ctor "}).Push({"this"}).Op(op::GetVariable).Push({"_name"}).Op(op::GetMember).Op(op::Add2).Trace();
+       test::DefineFunction(init, "C", {}, ctor);
+       init.Push({"C"}).Op(op::GetVariable).Push({"prototype"}).Op(op::GetMember).Push({"greeting", "hi"}).Op(op::SetMember);
+       init.Push({"C"}).Op(op::GetVariable).Push({"Sym", 2, "Object"}).Op(op::GetVariable);
+       init.Push({"registerClass"}).Op(op::CallMethod).Op(op::Pop);
+       m.DoInitAction(2, init);
+       Actions construct;
+       construct.Push({"construct "}).Push({"this"}).Op(op::GetVariable).Push({"greeting"}).Op(op::GetMember);
+       construct.Op(op::Add2).Trace();
+       m.Place(PlaceWith(1, 2, "placed", clipevent::Construct, construct));
+       Actions root;
+       CallOn(root, "this", "attachMovie", {5, "made", "sYm"}, 3).Op(op::Pop);
+       TraceVar(root, "made.greeting");
+       root.Push({"made"}).Op(op::GetVariable).Push({"C"}).Op(op::GetVariable).Op(op::InstanceOf).Trace();
+       // forgotten: later clips are plain
+       CallOn(root, "Object", "registerClass", {Actions::Null{}, "Sym"}, 2).Trace();
+       CallOn(root, "this", "attachMovie", {6, "plain", "Sym"}, 3).Op(op::Pop);
+       TraceVar(root, "plain.greeting");
+       m.DoAction(root.Stop()).ShowFrame();
+       return m.Bytes();
+     },
+     {"construct hi", "ctor placed", "sym frame 1", "ctor made", "hi", "true", "true", "undefined", "sym frame 1",
+      "sym frame 1"}},
+};
+
+class FrameOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(FrameOrder, TracesExpectedOutput) {
+  const OrderCase& c = GetParam();
+  EXPECT_EQ(PlayMovie(c.movie(), c.ticks), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, FrameOrder, ::testing::ValuesIn(kOrderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClipScriptOrder, ScriptOfRemovedClipStopsButTheCallerGoesOn) {
