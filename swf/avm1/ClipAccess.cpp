@@ -1,6 +1,8 @@
 // Clips seen from scripts: properties, members, navigation, script-made clips.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <numbers>
 #include <stdexcept>
@@ -199,26 +201,32 @@ void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v
 
 void Interpreter::GotoValue(Clip* c, const Value& frame, bool play, int bias) {
   if (!c) return;
-  if (frame.kind == Kind::String) {
-    std::string f = frame.str();
-    std::string clip, rest;
+  std::int32_t number = 0;
+  if (frame.kind == Kind::Number) {
+    number = avm1::ToInt32(frame.num);
+  } else {
+    // Anything else is read as text: a whole number, or a label.
+    std::string f = Str(frame);
     auto colon = f.rfind(':');
     if (colon != std::string::npos) {
       c = s_.ResolveTarget(c, f.substr(0, colon));
       f = f.substr(colon + 1);
       if (!c) return;
     }
-    double n = avm1::StringToNumber(f, version_);
-    if (std::isfinite(n)) {
-      s_.Goto(*c, ClampInt(n) + bias, play);
-    } else if (auto idx = c->timeline.FindLabel(f)) {
-      s_.Goto(*c, *idx + 1, play);
+    std::size_t digits = f.size() > 1 && (f[0] == '-' || f[0] == '+') ? 1 : 0;
+    bool whole = digits < f.size() && f.find_first_not_of("0123456789", digits) == std::string::npos;
+    if (whole) {
+      number = avm1::ToInt32(std::strtod(f.c_str(), nullptr));
+    } else {
+      if (auto idx = c->timeline.FindLabel(f)) s_.Goto(*c, static_cast<int>(std::min<long long>(*idx + 1LL + bias, INT_MAX)), play);
+      return;
     }
-    return;
   }
-  double n = Num(frame);
-  if (!std::isfinite(n)) return;
-  s_.Goto(*c, ClampInt(n) + bias, play);
+  // Frames count from 1 in 32 bits: 0 and below name none, and the count
+  // wraps (-2147483648 is past the end).
+  const std::int32_t zeroBased = static_cast<std::int32_t>(static_cast<std::uint32_t>(number) - 1u);
+  if (zeroBased < 0) return;
+  s_.Goto(*c, static_cast<int>(std::min<long long>(zeroBased + 1LL + bias, INT_MAX)), play);
 }
 
 void Interpreter::GetUrl(const std::string& url, const std::string& target) {

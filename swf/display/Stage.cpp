@@ -411,6 +411,8 @@ struct Stage::Placement {
 
 void Stage::Goto(Clip& c, int frame, bool play) {
   int total = c.TotalFrames();
+  // Past the end: the last frame, without its scripts.
+  const bool pastEnd = frame > total;
   frame = std::clamp(frame, 1, std::max(total, 1));
   if (frame == c.currentFrame || total == 0) {
     SetPlaying(c, play);
@@ -515,7 +517,8 @@ void Stage::Goto(Clip& c, int frame, bool play) {
   StartFrameSounds(c, frame);
   EnterNewClips(createdBefore);
   if (!FindClip(self)) return;
-  QueueFrameActions(c, frame);
+  if (pastEnd) QueueInitActions(c, frame);
+  else QueueFrameActions(c, frame);
   EnterNewClips(created);
 }
 

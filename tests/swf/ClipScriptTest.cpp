@@ -330,6 +330,28 @@ const OrderCase kOrderCases[] = {
        return m.Bytes();
      },
      {"open 1", "closed 1", "closed 2", "open 2", "closed 1", "closed 2"}},
+    // gotoAndStop: 32-bit frame numbers (0 and below name none, the count
+    // wraps), text as a whole number or a label, past the end the last
+    // frame without its scripts.
+    {"GotoFrameNumbersAndLabels", 1,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TimelineWriter s;
+       s.DoAction(Actions().Stop()).ShowFrame();
+       s.Label("two").ShowFrame();
+       s.DoAction(Actions().Trace("three")).ShowFrame();
+       m.DefineSprite(2, s);
+       m.PlaceNew(1, 2, {}, "c");
+       Actions a;
+       for (Actions::PushValue v : std::initializer_list<Actions::PushValue>{
+                999, 0, 1, 4294967298.0, -2147483648.0, 1, -99, "two", "3", "4.5"}) {
+         CallOn(a, "c", "gotoAndStop", {v}, 1).Op(op::Pop);
+         TraceVar(a, "c._currentframe");
+       }
+       m.DoAction(a).ShowFrame();
+       return m.Bytes();
+     },
+     {"3", "3", "1", "2", "3", "1", "1", "2", "3", "3", "three"}},
     // A class registered for a symbol gives its clips their prototype
     // before their construct handlers and runs its constructor after them;
     // clips made by script run it at once.

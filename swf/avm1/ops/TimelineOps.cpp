@@ -141,7 +141,10 @@ void Interpreter::TimelineOp(Op op, Reader& r) {
     case Op::GotoFrame2: {
       std::uint8_t flags = r.U8();
       int bias = (flags & 2) ? r.U16() : 0;
-      GotoValue(Target(), Pop(), flags & 1, bias);
+      // The action reads a number as text too: 4.5 names no frame.
+      Value frame = Pop();
+      if (frame.kind == Kind::Number) frame = MakeStr(Str(frame));
+      GotoValue(Target(), frame, flags & 1, bias);
       break;
     }
     default: break;
