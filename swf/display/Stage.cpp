@@ -227,7 +227,16 @@ void Stage::EnterNewClips(const std::vector<std::uint64_t>& created) {
     Clip* k = FindClip(s);
     if (!k || k->currentFrame != 0) continue;
     QueueClipEvents(*k, clipevent::Load);
+    const std::uint16_t id = k->holder ? k->holder->characterId : 0;
     RunFrame(*k, 1);
+    // A clip whose class is bound later (construct runs first) may have
+    // an onLoad method by then.
+    if (Clip* again = FindClip(s)) {
+      if (id && std::any_of(movie_->exports.begin(), movie_->exports.end(), [id](const auto& e) { return e.second == id; }))
+        queue_.push_back({s, nullptr, "onLoad"});
+      else
+        QueueEvent(*again, "onLoad");
+    }
   }
 }
 
@@ -587,8 +596,18 @@ Clip* Stage::ResolveTarget(Clip* base, const std::string& path) {
 
 void Stage::QueueEvent(Clip& c, const char* method) {
   std::string key = movie_->header.version >= 7 ? std::string(method) : ToLower(method);
-  auto it = c.vars.find(key);
-  if (it == c.vars.end() || !it->second.IsObject() || !it->second.obj->IsFunction()) return;
+  const avm1::Value* found = nullptr;
+  if (auto it = c.vars.find(key); it != c.vars.end()) {
+    found = &it->second;
+  } else {
+    // A method of the clip's class, or one given to every clip.
+    avm1::Object* o = c.proto.IsObject() ? c.proto.obj
+                      : c.field && runtime_.protos.textField ? runtime_.protos.textField
+                                                             : runtime_.protos.movieClip;
+    for (int i = 0; o && !found && i < limits::kMaxProtoChain; ++i, o = o->proto)
+      if (avm1::Property* p = o->Find(key)) found = &p->value;
+  }
+  if (!found || !found->IsObject() || !found->obj->IsFunction()) return;
   queue_.push_back({c.serial, nullptr, method});
 }
 

@@ -330,6 +330,29 @@ const OrderCase kOrderCases[] = {
        return m.Bytes();
      },
      {"open 1", "closed 1", "closed 2", "open 2", "closed 1", "closed 2"}},
+    // Methods of a clip's class answer its onLoad and onEnterFrame.
+    {"ClassMethodsHandleClipEvents", 2,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TracingSprite(m, 2, "sym frame 1");
+       test::ExportAssets(m, {{2, "Sym"}});
+       Actions init;
+       test::DefineFunction(init, "C", {}, Actions());
+       Actions onLoad, onEnter;
+       onLoad.Push({"onLoad "}).Push({"this"}).Op(op::GetVariable).Push({"_name"}).Op(op::GetMember).Op(op::Add2).Trace();
+       onEnter.Trace("enterFrame");
+       for (auto [name, body] : {std::pair{"onLoad", &onLoad}, std::pair{"onEnterFrame", &onEnter}}) {
+         init.Push({"C"}).Op(op::GetVariable).Push({"prototype"}).Op(op::GetMember).Push({name});
+         test::DefineFunction(init, "", {}, *body);
+         init.Op(op::SetMember);
+       }
+       init.Push({"C"}).Op(op::GetVariable).Push({"Sym", 2, "Object"}).Op(op::GetVariable);
+       init.Push({"registerClass"}).Op(op::CallMethod).Op(op::Pop);
+       m.DoInitAction(2, init);
+       m.PlaceNew(1, 2, {}, "placed").ShowFrame();
+       return m.Bytes();
+     },
+     {"sym frame 1", "onLoad placed", "enterFrame"}},
     // gotoAndStop: 32-bit frame numbers (0 and below name none, the count
     // wraps), text as a whole number or a label, past the end the last
     // frame without its scripts.
