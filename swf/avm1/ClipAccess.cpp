@@ -14,6 +14,7 @@
 #include "swf/display/BitmapSurface.h"
 #include "swf/avm1/globals/Globals.h"
 #include "swf/display/ClipGeometry.h"
+#include "swf/display/Drawing.h"
 #include "swf/format/Reader.h"
 
 namespace swf {
@@ -41,7 +42,10 @@ Value Interpreter::StartNewClip(Clip* c, const Value& init) {
 Value Interpreter::DuplicateClip(Clip* src, const std::string& name, double depth, const Value& init) {
   if (!src || !src->parent || !std::isfinite(depth)) return Value::Undef();
   const DisplayObject& h = *src->holder;
+  // The copy may take the source's place: keep what it drew first.
+  std::shared_ptr<Drawing> drawn = src->drawing ? std::make_shared<Drawing>(*src->drawing) : nullptr;
   Clip* c = s_.CreateClip(*src->parent, h.character, h.characterId, name, avm1::ToInt32(depth), &h);
+  if (c) c->drawing = std::move(drawn);  // what scripts drew is copied too
   return StartNewClip(c, init);
 }
 

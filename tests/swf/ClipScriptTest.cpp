@@ -104,6 +104,24 @@ const ClipCase kCases[] = {
        return a;
      },
      {"_level0.b", "12", "undefined", "3", "undefined", "sym frame 1"}},
+    {"DuplicateCopiesWhatScriptsDrew", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {1, "a"}, 2).Op(op::Pop);
+       CallOn(a, "a", "beginFill", {0xff0000}, 1).Op(op::Pop);
+       for (auto [x, y] : {std::pair{0, 40}, std::pair{30, 40}, std::pair{30, 0}, std::pair{0, 0}})
+         CallOn(a, "a", "lineTo", {y, x}, 2).Op(op::Pop);
+       CallOn(a, "a", "endFill", {}, 0).Op(op::Pop);
+       CallOn(a, "a", "duplicateMovieClip", {2, "b"}, 2).Op(op::Pop);
+       TraceVar(a, "b._width");
+       TraceVar(a, "b._height");
+       // a copy, not the same drawing
+       CallOn(a, "a", "clear", {}, 0).Op(op::Pop);
+       TraceVar(a, "a._width");
+       TraceVar(a, "b._width");
+       return a;
+     },
+     {"30", "40", "0", "30", "sym frame 1"}},
     {"DuplicateOntoItsOwnDepthReplacesIt", 7, 1,
      [] {
        Actions a;
