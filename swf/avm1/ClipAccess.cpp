@@ -155,7 +155,12 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   int prop = PropertyIndex(name);
   if (prop >= 0) return GetProperty(c, prop);
   std::string low = version_ >= 7 ? name : ToLower(name);
-  if (low == "_parent") return c->parent ? MakeClip(s_.TargetPath(*c->parent)) : Value::Undef();
+  if (low == "_parent") {
+    // Before SWF 6 a button is no object of its own: scripts see the clip holding it.
+    Clip* p = c->parent;
+    while (p && p->button && version_ < 6 && p->parent) p = p->parent;
+    return p ? MakeClip(s_.TargetPath(*p)) : Value::Undef();
+  }
   if (low == "_root") return MakeClip("_level0");
   if (low == "_global" && version_ >= 6) return Value::Obj(s_.Script().global);
   Value effect;
@@ -173,7 +178,7 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   Spend(c->displayList.size() / 256);
   for (auto& [d, o] : c->displayList)
     if (o.clip && (version_ >= 7 ? o.name == name : ToLower(o.name) == low))
-      return MakeClip(s_.TargetPath(*o.clip));
+      return MakeClip(s_.TargetPath(o.clip->button && version_ < 6 ? *c : *o.clip));
   if (low == "__proto__") return c->proto.kind == Kind::Object ? c->proto : Value::Obj(ProtoOf(MakeClip(s_.TargetPath(*c))));
   Object* proto = c->proto.kind == Kind::Object ? c->proto.obj
                   : c->field && s_.Script().protos.textField ? s_.Script().protos.textField

@@ -100,7 +100,8 @@ bool Interpreter::ResolvePath(Value at, std::string_view path, bool firstInScope
         next = GetVariable("this");
       } else if (Clip* c = at.kind == Kind::Clip ? ClipOf(at) : nullptr) {
         // Children come before the clip's variables here, unlike member access.
-        if (Clip* child = ChildNamed(c, ident)) next = MakeClip(s_.TargetPath(*child));
+        if (Clip* child = ChildNamed(c, ident))
+          next = MakeClip(s_.TargetPath(child->button && version_ < 6 ? *c : *child));
         else next = GetMember(at, ident);
       } else {
         next = GetMember(at, ident);

@@ -7,6 +7,7 @@
 #include "swf/Player.h"
 #include "swf/display/Stage.h"
 #include "tests/support/SwfActionsExtra.h"
+#include "tests/support/SwfButtonText.h"
 #include "tests/support/SwfClipExtra.h"
 #include "tests/support/SwfWriter.h"
 
@@ -371,6 +372,29 @@ const OrderCase kOrderCases[] = {
        return m.Bytes();
      },
      {"sym frame 1", "onLoad placed", "enterFrame"}},
+    // Before SWF 6 a button is no object of its own: a clip inside it sees
+    // the button's parent as its _parent, and the button's name gives that too.
+    {"ButtonsOfSwf5AreTheirParent", 1,
+     [] {
+       MovieWriter m(5, 100, 100);
+       Actions inner;
+       TraceVar(inner, "this");
+       TraceVar(inner, "_parent");
+       inner.Push({"_parent"}).Op(op::GetVariable).Op(op::TypeOf).Trace();
+       TraceVar(inner, "_root.b");
+       TimelineWriter s;
+       s.DoAction(inner).ShowFrame();
+       m.DefineSprite(2, s);
+       Button b;
+       b.id = 3;
+       b.version = 2;
+       ButtonRecord r = test::ButtonShows(ButtonRecord::Up, 2, 1);
+       b.records = {r};
+       test::DefineButton(m, b);
+       m.PlaceNew(1, 3, {}, "b").ShowFrame();
+       return m.Bytes();
+     },
+     {"_level0.b.instance1", "_level0", "movieclip", "_level0"}},
     // gotoAndStop: 32-bit frame numbers (0 and below name none, the count
     // wraps), text as a whole number or a label, past the end the last
     // frame without its scripts.
