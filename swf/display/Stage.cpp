@@ -491,44 +491,50 @@ void Stage::Goto(Clip& c, int frame, bool play) {
   std::vector<std::pair<std::size_t, int>> placing;
   for (auto& [depth, pl] : v) placing.push_back({pl.order, depth});
   std::sort(placing.begin(), placing.end());
-  std::vector<std::uint64_t> createdBefore, created;
-  for (auto& [order, depth] : placing) {
-    Placement& pl = v[depth];
-    auto it = c.displayList.find(depth);
-    // On a rewind an object placed after the target frame is a different
-    // instance even when the same character returns at its depth.
-    bool keep = it != c.displayList.end() && it->second.characterId == pl.id && !pl.fresh &&
-                (!rewind || it->second.placeFrame <= frame);
-    if (keep && !pl.touched) continue;
-    if (!keep && it == c.displayList.end() && objectCount_ >= kMaxObjects) {
-      ReportLimit(Limit::DisplayObjects);
-      continue;
+  // Each new clip enters its first frame as soon as it is made, so unnamed
+  // clips are numbered depth first, as when the frames play.
+  auto place = [&](bool targetFrame) {
+    for (auto& [order, depth] : placing) {
+      Placement& pl = v[depth];
+      auto it = c.displayList.find(depth);
+      // On a rewind an object placed after the target frame is a different
+      // instance even when the same character returns at its depth.
+      bool keep = it != c.displayList.end() && it->second.characterId == pl.id && !pl.fresh &&
+                  (!rewind || it->second.placeFrame <= frame);
+      if (keep ? targetFrame : (pl.frame < frame) == targetFrame) continue;
+      if (keep && !pl.touched) continue;
+      if (!keep && it == c.displayList.end() && objectCount_ >= kMaxObjects) {
+        ReportLimit(Limit::DisplayObjects);
+        continue;
+      }
+      if (it == c.displayList.end()) ++objectCount_;
+      DisplayObject& obj = c.displayList[depth];
+      std::vector<std::uint64_t> made;
+      if (!keep) {
+        obj = DisplayObject{};
+        obj.placeFrame = pl.frame;
+        obj.name = pl.name;
+        obj.clipActions = pl.clipActions;
+        Instantiate(c, obj, pl.id, made);
+      }
+      obj.matrix = pl.matrix;
+      obj.cxform = pl.cxform;
+      obj.ratio = pl.ratio;
+      if (!pl.name.empty()) obj.name = pl.name;  // unnamed clips keep their instanceN
+      obj.clipDepth = pl.clipDepth;
+      changed_ = true;
+      EnterNewClips(made);
+      if (!FindClip(self)) return false;
     }
-    if (it == c.displayList.end()) ++objectCount_;
-    DisplayObject& obj = c.displayList[depth];
-    if (!keep) {
-      obj = DisplayObject{};
-      obj.placeFrame = pl.frame;
-      obj.name = pl.name;
-      obj.clipActions = pl.clipActions;
-      Instantiate(c, obj, pl.id, pl.frame < frame ? createdBefore : created);
-    }
-    obj.matrix = pl.matrix;
-    obj.cxform = pl.cxform;
-    obj.ratio = pl.ratio;
-    if (!pl.name.empty()) obj.name = pl.name;  // unnamed clips keep their instanceN
-    obj.clipDepth = pl.clipDepth;
-    changed_ = true;
-  }
-  if (!FindClip(self)) return;
+    return true;
+  };
   c.currentFrame = frame;
   c.playing = play;
+  if (!place(false)) return;
   StartFrameSounds(c, frame);
-  EnterNewClips(createdBefore);
-  if (!FindClip(self)) return;
   if (pastEnd) QueueInitActions(c, frame);
   else QueueFrameActions(c, frame);
-  EnterNewClips(created);
+  place(true);
 }
 
 void Stage::SetPlaying(Clip& c, bool play) {

@@ -267,6 +267,24 @@ const OrderCase kOrderCases[] = {
        return m.Bytes();
      },
      {"placed second frame", "placed third frame"}},
+    // Looping back makes new instances, numbered depth first as when the
+    // frame first played.
+    {"RewindNumbersNewClipsDepthFirst", 3,
+     [] {
+       MovieWriter m(7, 100, 100);
+       Actions name;
+       TraceVar(name, "this._name");
+       TimelineWriter leaf;
+       leaf.DoAction(name).ShowFrame();
+       m.DefineSprite(2, leaf);
+       TimelineWriter holder;
+       holder.PlaceNew(1, 2).ShowFrame();
+       m.DefineSprite(3, holder);
+       m.PlaceNew(1, 3).PlaceNew(2, 2).ShowFrame();
+       m.Remove(1).Remove(2).ShowFrame();
+       return m.Bytes();
+     },
+     {"instance2", "instance3", "instance5", "instance6"}},
     // A clip with an unload handler that its timeline removes stays below
     // every depth until the frame ends; its handler runs where the removal
     // came among the frame's scripts.
