@@ -1,6 +1,7 @@
 // Clips seen from scripts: properties, members, navigation, script-made clips.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -105,13 +106,23 @@ void Interpreter::SetProperty(Clip* c, int index, const Value& v) {
     }
     return;
   }
+  double d = Num(v);
+  // What is not a number changes nothing.
+  if (std::isnan(d)) return;
   if (index == 7) {
-    o.visible = avm1::ToBool(v, version_);
+    o.visible = d != 0;
     s_.MarkChanged();
     return;
   }
-  double d = Num(v);
-  if (!std::isfinite(d)) return;
+  if (std::isinf(d)) {
+    // Positions overflow to the lowest twip; an endless alpha is none.
+    if (index == 0) m.tx = INT32_MIN;
+    else if (index == 1) m.ty = INT32_MIN;
+    else if (index == 6) o.cxform.aMul = 0;
+    else return;
+    s_.MarkChanged();
+    return;
+  }
   if (index == 8 || index == 9) {
     // Width and height set the scale that gives the contents that size.
     double local = Extent(*c, Matrix{}, index == 9);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "swf/Player.h"
 #include "swf/display/Stage.h"
@@ -123,6 +124,25 @@ const ClipCase kCases[] = {
        return a;
      },
      {"30", "40", "0", "30", "sym frame 1"}},
+    {"SetPropertyWithValuesThatAreNoNumbers", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {1, "k"}, 2).Op(op::Pop);
+       struct Row {
+         const char* property;
+         Actions::PushValue value;
+       };
+       constexpr double kInf = std::numeric_limits<double>::infinity();
+       // infinite positions overflow to the lowest twip, an infinite alpha
+       // is none; text that is no number leaves a property as it was
+       for (const Row& r : {Row{"_x", kInf}, Row{"_y", -kInf}, Row{"_alpha", kInf},
+                            Row{"_x", "10x"}, Row{"_visible", "abc"}, Row{"_visible", "0"}, Row{"_visible", "abc"}}) {
+         a.Push({std::string("k.") + r.property, r.value}).Op(op::SetVariable);
+         TraceVar(a, std::string("k.") + r.property);
+       }
+       return a;
+     },
+     {"-107374182.4", "-107374182.4", "0", "-107374182.4", "true", "false", "false", "sym frame 1"}},
     {"DuplicateOntoItsOwnDepthReplacesIt", 7, 1,
      [] {
        Actions a;
