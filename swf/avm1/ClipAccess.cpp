@@ -211,6 +211,17 @@ void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v
     return;
   }
   auto it = c->vars.find(key);
+  if (it == c->vars.end()) {
+    // A property its prototype defines with addProperty: its setter runs;
+    // without one it cannot be set.
+    Object* proto = c->proto.kind == Kind::Object ? c->proto.obj
+                    : c->field && s_.Script().protos.textField ? s_.Script().protos.textField
+                                                               : s_.Script().protos.movieClip;
+    if (avm1::Property* p = FindPropInChain(proto, key); p && (p->getter || p->setter)) {
+      if (p->setter) Call(Value::Obj(p->setter), MakeClip(s_.TargetPath(*c)), {v});
+      return;
+    }
+  }
   if (it != c->vars.end()) {
     it->second = v;
   } else if (c->vars.size() < 100000) {

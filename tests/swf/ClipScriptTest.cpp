@@ -143,6 +143,23 @@ const ClipCase kCases[] = {
        return a;
      },
      {"-107374182.4", "-107374182.4", "0", "-107374182.4", "true", "false", "false", "sym frame 1"}},
+    {"PrototypePropertiesWithAccessorsServeClips", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {1, "k"}, 2).Op(op::Pop);
+       Actions getter, setter;
+       getter.Push({"got"}).Op(op::Return);
+       setter.Push({"set "}).Push({"v"}).Op(op::GetVariable).Op(op::Add2).Trace();
+       // MovieClip.prototype.addProperty("pp", getter, setter)
+       test::DefineFunction(a, "", {"v"}, setter);
+       test::DefineFunction(a, "", {}, getter);
+       a.Push({"pp", 3, "MovieClip"}).Op(op::GetVariable).Push({"prototype"}).Op(op::GetMember);
+       a.Push({"addProperty"}).Op(op::CallMethod).Op(op::Pop);
+       a.Push({"k.pp", 5}).Op(op::SetVariable);
+       TraceVar(a, "k.pp");
+       return a;
+     },
+     {"set 5", "got", "sym frame 1"}},
     {"DuplicateOntoItsOwnDepthReplacesIt", 7, 1,
      [] {
        Actions a;
