@@ -16,8 +16,8 @@ namespace {
 // Steps of the construct phase of a placed clip whose symbol has a class:
 // it takes the class's prototype before its construct handlers run and
 // runs the constructor after them.
-const char* const kBindClass = "\x01bind class";
-const char* const kCallClass = "\x01call class";
+const char* const kBindClass = "bind class";
+const char* const kCallClass = "call class";
 }  // namespace
 
 avm1::Value Stage::ClassOf(const DisplayObject& o) const {
