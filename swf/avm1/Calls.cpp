@@ -19,6 +19,9 @@ Value Interpreter::Call(const Value& fn, const Value& thisv, std::vector<Value> 
   if (!fn.obj->fn) return Value::Undef();
   Object* superProto = nullptr;
   if (thisv.kind == Kind::Object) superProto = thisv.obj->proto ? thisv.obj->proto->proto : nullptr;
+  // A clip's class constructor reaches the class it extends.
+  if (thisv.kind == Kind::Clip)
+    if (Object* p = ProtoOf(thisv)) superProto = p->proto;
   return CallScript(fn.obj, thisv, args, superProto);
 }
 
@@ -132,7 +135,8 @@ Value Interpreter::CallScript(Object* f, const Value& thisv, std::vector<Value>&
     // A root timeline has no parent, and the parent takes no register then.
     if ((fl & 0x80) && baseClip && baseClip->parent) preload(MakeClip(s_.TargetPath(*baseClip->parent)));
     if (fl & 0x100) preload(Value::Obj(s_.Script().global));
-    if (fl & 0x02) child.this_ = Value::Undef();
+    // Preloaded or suppressed, `this` is no name in the function.
+    if (fl & 0x03) child.this_ = Value::Undef();
     for (std::size_t i = 0; i < sf.params.size(); ++i) {
       Value v = i < args.size() ? args[i] : Value::Undef();
       auto [reg, name] = sf.params[i];

@@ -1,6 +1,9 @@
 // Clips seen from scripts: properties, members, navigation, script-made clips.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <numbers>
 #include <stdexcept>
@@ -12,6 +15,7 @@
 #include "swf/display/BitmapSurface.h"
 #include "swf/avm1/globals/Globals.h"
 #include "swf/display/ClipGeometry.h"
+#include "swf/display/Drawing.h"
 #include "swf/format/Reader.h"
 
 namespace swf {
@@ -28,16 +32,21 @@ Value Interpreter::StartNewClip(Clip* c, const Value& init) {
   if (!c) return Value::Undef();
   std::uint64_t serial = c->serial;
   Value ref = MakeClip(s_.TargetPath(*c));
+  s_.BindClass(*c);
   if (init.kind == Kind::Object)
     for (const std::string& n : EnumerateNames(init)) SetMember(ref, n, GetMember(init, n));
   if (Clip* k = s_.FindClip(serial)) s_.StartClip(*k);
+  if (Clip* k = s_.FindClip(serial)) s_.CallClass(*k);
   return s_.FindClip(serial) ? ref : Value::Undef();
 }
 
 Value Interpreter::DuplicateClip(Clip* src, const std::string& name, double depth, const Value& init) {
   if (!src || !src->parent || !std::isfinite(depth)) return Value::Undef();
   const DisplayObject& h = *src->holder;
+  // The copy may take the source's place: keep what it drew first.
+  std::shared_ptr<Drawing> drawn = src->drawing ? std::make_shared<Drawing>(*src->drawing) : nullptr;
   Clip* c = s_.CreateClip(*src->parent, h.character, h.characterId, name, avm1::ToInt32(depth), &h);
+  if (c) c->drawing = std::move(drawn);  // what scripts drew is copied too
   return StartNewClip(c, init);
 }
 
@@ -97,13 +106,23 @@ void Interpreter::SetProperty(Clip* c, int index, const Value& v) {
     }
     return;
   }
+  double d = Num(v);
+  // What is not a number changes nothing.
+  if (std::isnan(d)) return;
   if (index == 7) {
-    o.visible = avm1::ToBool(v, version_);
+    o.visible = d != 0;
     s_.MarkChanged();
     return;
   }
-  double d = Num(v);
-  if (!std::isfinite(d)) return;
+  if (std::isinf(d)) {
+    // Positions overflow to the lowest twip; an endless alpha is none.
+    if (index == 0) m.tx = INT32_MIN;
+    else if (index == 1) m.ty = INT32_MIN;
+    else if (index == 6) o.cxform.aMul = 0;
+    else return;
+    s_.MarkChanged();
+    return;
+  }
   if (index == 8 || index == 9) {
     // Width and height set the scale that gives the contents that size.
     double local = Extent(*c, Matrix{}, index == 9);
@@ -147,7 +166,12 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   int prop = PropertyIndex(name);
   if (prop >= 0) return GetProperty(c, prop);
   std::string low = version_ >= 7 ? name : ToLower(name);
-  if (low == "_parent") return c->parent ? MakeClip(s_.TargetPath(*c->parent)) : Value::Undef();
+  if (low == "_parent") {
+    // Before SWF 6 a button is no object of its own: scripts see the clip holding it.
+    Clip* p = c->parent;
+    while (p && p->button && version_ < 6 && p->parent) p = p->parent;
+    return p ? MakeClip(s_.TargetPath(*p)) : Value::Undef();
+  }
   if (low == "_root") return MakeClip("_level0");
   if (low == "_global" && version_ >= 6) return Value::Obj(s_.Script().global);
   Value effect;
@@ -165,10 +189,14 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   Spend(c->displayList.size() / 256);
   for (auto& [d, o] : c->displayList)
     if (o.clip && (version_ >= 7 ? o.name == name : Object::Lower(o.name) == Object::Lower(name)))
-      return MakeClip(s_.TargetPath(*o.clip));
-  Object* proto = c->field && s_.Script().protos.textField ? s_.Script().protos.textField : s_.Script().protos.movieClip;
-  const Value* v = FindInChain(proto, Key(name), nullptr);
-  return v ? *v : Value::Undef();
+      return MakeClip(s_.TargetPath(o.clip->button && version_ < 6 ? *c : *o.clip));
+  if (low == "__proto__") return c->proto.kind == Kind::Object ? c->proto : Value::Obj(ProtoOf(MakeClip(s_.TargetPath(*c))));
+  Object* proto = c->proto.kind == Kind::Object ? c->proto.obj
+                  : c->field && s_.Script().protos.textField ? s_.Script().protos.textField
+                                                             : s_.Script().protos.movieClip;
+  avm1::Property* p = FindPropInChain(proto, Key(name));
+  if (p && p->getter) return Call(Value::Obj(p->getter), MakeClip(s_.TargetPath(*c)), {});
+  return p ? p->value : Value::Undef();
 }
 
 void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v) {
@@ -178,7 +206,22 @@ void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v
   if (globals::SetClipEffect(*this, *c, name, v)) return;
   if (version_ >= 8 && name == "transform") return globals::SetTransform(*this, c, v);
   std::string key = Key(name);
+  if (key == "__proto__") {
+    c->proto = v.kind == Kind::Object ? v : Value::Undef();
+    return;
+  }
   auto it = c->vars.find(key);
+  if (it == c->vars.end()) {
+    // A property its prototype defines with addProperty: its setter runs;
+    // without one it cannot be set.
+    Object* proto = c->proto.kind == Kind::Object ? c->proto.obj
+                    : c->field && s_.Script().protos.textField ? s_.Script().protos.textField
+                                                               : s_.Script().protos.movieClip;
+    if (avm1::Property* p = FindPropInChain(proto, key); p && (p->getter || p->setter)) {
+      if (p->setter) Call(Value::Obj(p->setter), MakeClip(s_.TargetPath(*c)), {v});
+      return;
+    }
+  }
   if (it != c->vars.end()) {
     it->second = v;
   } else if (c->vars.size() < 100000) {
@@ -189,26 +232,32 @@ void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v
 
 void Interpreter::GotoValue(Clip* c, const Value& frame, bool play, int bias) {
   if (!c) return;
-  if (frame.kind == Kind::String) {
-    std::string f = frame.str();
-    std::string clip, rest;
+  std::int32_t number = 0;
+  if (frame.kind == Kind::Number) {
+    number = avm1::ToInt32(frame.num);
+  } else {
+    // Anything else is read as text: a whole number, or a label.
+    std::string f = Str(frame);
     auto colon = f.rfind(':');
     if (colon != std::string::npos) {
       c = s_.ResolveTarget(c, f.substr(0, colon));
       f = f.substr(colon + 1);
       if (!c) return;
     }
-    double n = avm1::StringToNumber(f, version_);
-    if (std::isfinite(n)) {
-      s_.Goto(*c, ClampInt(n) + bias, play);
-    } else if (auto idx = c->timeline.FindLabel(f)) {
-      s_.Goto(*c, *idx + 1, play);
+    std::size_t digits = f.size() > 1 && (f[0] == '-' || f[0] == '+') ? 1 : 0;
+    bool whole = digits < f.size() && f.find_first_not_of("0123456789", digits) == std::string::npos;
+    if (whole) {
+      number = avm1::ToInt32(std::strtod(f.c_str(), nullptr));
+    } else {
+      if (auto idx = c->timeline.FindLabel(f)) s_.Goto(*c, static_cast<int>(std::min<long long>(*idx + 1LL + bias, INT_MAX)), play);
+      return;
     }
-    return;
   }
-  double n = Num(frame);
-  if (!std::isfinite(n)) return;
-  s_.Goto(*c, ClampInt(n) + bias, play);
+  // Frames count from 1 in 32 bits: 0 and below name none, and the count
+  // wraps (-2147483648 is past the end).
+  const std::int32_t zeroBased = static_cast<std::int32_t>(static_cast<std::uint32_t>(number) - 1u);
+  if (zeroBased < 0) return;
+  s_.Goto(*c, static_cast<int>(std::min<long long>(zeroBased + 1LL + bias, INT_MAX)), play);
 }
 
 void Interpreter::GetUrl(const std::string& url, const std::string& target) {

@@ -40,8 +40,9 @@ Object* Interpreter::ProtoOf(const Value& v) {
     case Kind::Number: return s_.Script().protos.number;
     case Kind::Bool: return s_.Script().protos.boolean;
     case Kind::Clip: {
-      // Text fields answer with their own methods.
+      // Text fields answer with their own methods, clips of a class with its.
       Clip* c = ClipOf(v);
+      if (c && c->proto.kind == Kind::Object) return c->proto.obj;
       return c && c->field && s_.Script().protos.textField ? s_.Script().protos.textField : s_.Script().protos.movieClip;
     }
     default: return nullptr;
@@ -140,10 +141,11 @@ bool Reaches(Interpreter& in, Object* o, Object* ctor, Object* proto, int depth)
 }  // namespace
 
 bool Interpreter::InstanceOf(const Value& v, Object* ctor) {
-  if (!ctor || v.kind != Kind::Object) return false;
+  // Clips are instances of MovieClip, or of the class registered for them.
+  if (!ctor || (v.kind != Kind::Object && v.kind != Kind::Clip)) return false;
   Value proto = GetMember(Value::Obj(ctor), "prototype");
   if (proto.kind != Kind::Object) return false;
-  return Reaches(*this, v.obj->proto, ctor, proto.obj, 0);
+  return Reaches(*this, v.kind == Kind::Object ? v.obj->proto : ProtoOf(v), ctor, proto.obj, 0);
 }
 
 std::vector<std::string> Interpreter::EnumerateNames(const Value& v) {

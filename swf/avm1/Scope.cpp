@@ -100,7 +100,8 @@ bool Interpreter::ResolvePath(Value at, std::string_view path, bool firstInScope
         next = GetVariable("this");
       } else if (Clip* c = at.kind == Kind::Clip ? ClipOf(at) : nullptr) {
         // Children come before the clip's variables here, unlike member access.
-        if (Clip* child = ChildNamed(c, ident)) next = MakeClip(s_.TargetPath(*child));
+        if (Clip* child = ChildNamed(c, ident))
+          next = MakeClip(s_.TargetPath(child->button && version_ < 6 ? *c : *child));
         else next = GetMember(at, ident);
       } else {
         next = GetMember(at, ident);
@@ -171,11 +172,15 @@ Value Interpreter::GetVariable(const std::string& name) {
 bool Interpreter::SplitVariablePath(const std::string& name, Value& holder, std::string& var) {
   std::string head;
   if (!SplitPath(name, head, var)) return false;
-  // Paths set through the timeline the code runs on, not the scope chain.
+  // The first scope, innermost first, where the path leads to an object
+  // or clip holds the name.
   holder = Value::Undef();
-  Clip* scope = Scope();
-  Value o;
-  if (scope && ResolvePath(MakeClip(s_.TargetPath(*scope)), head, true, false, o)) holder = o;
+  ForEachScope([&](const Value& start) {
+    Value o;
+    if (!ResolvePath(start, head, true, false, o)) return false;
+    holder = o;
+    return true;
+  });
   return true;
 }
 

@@ -82,6 +82,11 @@ struct Clip {
   std::uint64_t maskedBy = 0;
   // The clip this one masks (0: none): a mask is not shown itself.
   std::uint64_t masking = 0;
+  // Taken off its timeline; kept until its unload handlers ran this frame.
+  bool unloading = false;
+  // Its prototype when a class was registered for its symbol or a script
+  // set __proto__; undefined means MovieClip's.
+  avm1::Value proto;
 
   int TotalFrames() const { return timeline.FrameCount(); }
   std::string Name() const { return holder ? holder->name : std::string(); }

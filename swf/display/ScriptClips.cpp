@@ -112,14 +112,9 @@ bool Stage::RemoveClip(Clip& c) {
   if (!c.parent) return false;
   int depth = DepthOf(c);
   if (depth < 0 || depth >= kMaxRemovableDepth) return false;
-  Clip& parent = *c.parent;
-  std::uint64_t self = c.serial;
-  UnloadTree(c);
-  if (!FindClip(self) || DepthOf(c) != depth) return true;
-  // Destroys c and everything below it; running scripts find it gone by serial.
-  parent.displayList.erase(depth + kDepthOffset);
-  --objectCount_;
-  changed_ = true;
+  // Destroys c and everything below it, or leaves it to its unload
+  // handlers; running scripts find it gone by serial.
+  RemoveObjectAt(*c.parent, depth + kDepthOffset);
   return true;
 }
 

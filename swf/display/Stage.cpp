@@ -4,12 +4,29 @@
 
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 #include "swf/Error.h"
 #include "swf/avm1/Interpreter.h"
 #include "swf/display/Drawing.h"
 
 namespace swf {
+
+namespace {
+// Steps of the construct phase of a placed clip whose symbol has a class:
+// it takes the class's prototype before its construct handlers run and
+// runs the constructor after them.
+const char* const kBindClass = "bind class";
+const char* const kCallClass = "call class";
+}  // namespace
+
+avm1::Value Stage::ClassOf(const DisplayObject& o) const {
+  if (registeredClasses.empty() || !o.characterId) return avm1::Value::Undef();
+  for (const auto& [name, id] : movie_->exports)
+    if (id == o.characterId)
+      if (auto it = registeredClasses.find(name); it != registeredClasses.end()) return it->second;
+  return avm1::Value::Undef();
+}
 
 Clip::Clip(Stage& s, const Timeline& t, Clip* p, int lvl)
     : stage(s), timeline(t), parent(p), level(lvl), serial(s.Register(this)) {}
@@ -51,8 +68,11 @@ void Stage::CollectGarbage() {
   if (inQueue_) return;
   runtime_.Collect(
       [this](const avm1::Runtime::Visitor& mark) {
-        for (auto& [serial, c] : clips_)
+        for (auto& [serial, c] : clips_) {
           for (auto& [k, v] : c->vars) mark(v);
+          mark(c->proto);
+        }
+        for (auto& [name, ctor] : registeredClasses) mark(ctor);
         for (auto& [token, v] : soundCallbacks) mark(v);  // Sound objects awaiting their end
         for (auto& [v, ok] : soundLoads) mark(v);         // and their onLoad
       },
@@ -97,7 +117,7 @@ void Stage::Tick(double elapsedMs) {
     for (std::uint64_t s : order) {
       if (budgetExceeded_) break;
       Clip* c = FindClip(s);
-      if (!c) continue;
+      if (!c || c->unloading) continue;
       if (c->currentFrame) {
         QueueClipEvents(*c, clipevent::EnterFrame);
         QueueEvent(*c, "onEnterFrame");
@@ -106,6 +126,7 @@ void Stage::Tick(double elapsedMs) {
     }
   }
   RunQueue();
+  FinishUnloads();
   DeliverSoundEvents();
   UpdateTextFields();
   runtime_.clockMs += 1000.0 / (movie_->header.frameRate > 0 ? movie_->header.frameRate : 12);
@@ -128,7 +149,7 @@ void Stage::AdvanceClip(Clip& c) {
       if (!FindClip(self)) return;
     }
     RunFrame(c, c.currentFrame + 1);
-  } else if (total > 1) {
+  } else if (total > 1 && c.timeline.loops) {
     Goto(c, 1, true);
   }
 }
@@ -137,10 +158,11 @@ void Stage::RunFrame(Clip& c, int frame) {
   if (frame < 1 || frame > c.TotalFrames()) return;
   std::vector<std::uint64_t> created;
   std::uint64_t self = c.serial;
-  // The frame's scripts run before those of the clips it places; each
-  // placed clip enters its first frame at once, so unnamed clips are
-  // numbered in placement order, depth first.
-  QueueFrameActions(c, frame);
+  // Everything is queued in the order of the frame's tags: its scripts,
+  // the first frames of the clips it places (each entered at once, so
+  // unnamed clips are numbered in placement order, depth first) and the
+  // unload handlers of the clips it removes. They run once the tags are done.
+  QueueInitActions(c, frame);
   for (const ControlTag& t : c.timeline.frames[frame - 1].tags) {
     if (!SpendWork(1)) break;
     if (t.kind == ControlTag::Kind::Place) {
@@ -149,6 +171,8 @@ void Stage::RunFrame(Clip& c, int frame) {
       created.clear();
     } else if (t.kind == ControlTag::Kind::Remove) {
       ApplyRemove(c, t.remove);
+    } else if (t.kind == ControlTag::Kind::Action) {
+      queue_.push_back({c.serial, &t.actions});
     }
     if (!FindClip(self)) return;
   }
@@ -156,14 +180,45 @@ void Stage::RunFrame(Clip& c, int frame) {
   StartFrameSounds(c, frame);
 }
 
-void Stage::QueueFrameActions(Clip& c, int frame) {
-  const Frame& f = c.timeline.frames[frame - 1];
-  for (const ControlTag& t : f.tags)
+void Stage::QueueInitActions(Clip& c, int frame) {
+  // Before the clips the frame places are constructed: they may register
+  // the classes of those clips.
+  for (const ControlTag& t : c.timeline.frames[frame - 1].tags)
     if (t.kind == ControlTag::Kind::InitAction && !initRun_[t.spriteId]) {
       initRun_[t.spriteId] = true;
-      queue_.push_back({root_->serial, &t.actions});
+      initQueue_.push_back({root_->serial, &t.actions});
     }
-  for (const ControlTag& t : f.tags)
+}
+
+void Stage::BindClass(Clip& c) {
+  if (!c.holder) return;
+  avm1::Value ctor = ClassOf(*c.holder);
+  if (!ctor.IsObject() || !ctor.obj->IsFunction()) return;
+  Interpreter in(*this, c.serial);
+  avm1::Value proto = in.GetMember(ctor, "prototype");
+  if (proto.IsObject()) c.proto = proto;
+}
+
+void Stage::CallClass(Clip& c) {
+  if (!c.holder) return;
+  avm1::Value ctor = ClassOf(*c.holder);
+  if (!ctor.IsObject() || !ctor.obj->IsFunction()) return;
+  Interpreter in(*this, c.serial);
+  try {
+    in.Call(ctor, in.MakeClip(TargetPath(c)), {});
+  } catch (const ScriptHalt&) {
+  } catch (const ScriptThrow&) {
+  } catch (const Error&) {
+  } catch (const std::bad_alloc&) {
+    ReportLimit(Limit::Memory);
+  } catch (const std::length_error&) {
+    ReportLimit(Limit::Memory);
+  }
+}
+
+void Stage::QueueFrameActions(Clip& c, int frame) {
+  QueueInitActions(c, frame);
+  for (const ControlTag& t : c.timeline.frames[frame - 1].tags)
     if (t.kind == ControlTag::Kind::Action) queue_.push_back({c.serial, &t.actions});
 }
 
@@ -172,7 +227,16 @@ void Stage::EnterNewClips(const std::vector<std::uint64_t>& created) {
     Clip* k = FindClip(s);
     if (!k || k->currentFrame != 0) continue;
     QueueClipEvents(*k, clipevent::Load);
+    const std::uint16_t id = k->holder ? k->holder->characterId : 0;
     RunFrame(*k, 1);
+    // A clip whose class is bound later (construct runs first) may have
+    // an onLoad method by then.
+    if (Clip* again = FindClip(s)) {
+      if (id && std::any_of(movie_->exports.begin(), movie_->exports.end(), [id](const auto& e) { return e.second == id; }))
+        queue_.push_back({s, nullptr, "onLoad"});
+      else
+        QueueEvent(*again, "onLoad");
+    }
   }
 }
 
@@ -205,11 +269,16 @@ void Stage::Instantiate(Clip& c, DisplayObject& obj, std::uint16_t id,
     obj.clip->holder = &obj;
     if (obj.name.empty()) obj.name = "instance" + std::to_string(++instanceCount_);
     created.push_back(obj.clip->serial);
+    const std::uint64_t serial = obj.clip->serial;
+    const bool exported = std::any_of(movie_->exports.begin(), movie_->exports.end(),
+                                      [id](const auto& e) { return e.second == id; });
+    if (exported) constructQueue_.push_back({serial, nullptr, kBindClass});
     if (obj.clipActions)
       for (const ClipAction& a : *obj.clipActions) {
-        if (a.events & clipevent::Initialize) initQueue_.push_back({obj.clip->serial, &a.actions});
-        if (a.events & clipevent::Construct) constructQueue_.push_back({obj.clip->serial, &a.actions});
+        if (a.events & clipevent::Initialize) initQueue_.push_back({serial, &a.actions});
+        if (a.events & clipevent::Construct) constructQueue_.push_back({serial, &a.actions});
       }
+    if (exported) constructQueue_.push_back({serial, nullptr, kCallClass});
   }
 }
 
@@ -266,16 +335,73 @@ void Stage::ApplyRemove(Clip& c, const RemoveObject& r) {
   auto it = c.displayList.find(r.depth);
   if (it == c.displayList.end()) return;
   if (r.characterId && *r.characterId != it->second.characterId) return;
-  if (it->second.clip) {
-    std::uint64_t gone = it->second.clip->serial;
-    UnloadTree(*it->second.clip);
-    // The handlers may have changed the list.
-    it = c.displayList.find(r.depth);
-    if (it == c.displayList.end() || !it->second.clip || it->second.clip->serial != gone) return;
+  RemoveObjectAt(c, r.depth);
+}
+
+bool Stage::WantsUnload(const Clip& c) const {
+  if (c.holder && c.holder->clipActions)
+    for (const ClipAction& a : *c.holder->clipActions)
+      if (a.events & clipevent::Unload) return true;
+  std::string key = movie_->header.version >= 7 ? std::string("onUnload") : std::string("onunload");
+  auto it = c.vars.find(key);
+  if (it != c.vars.end() && it->second.IsObject() && it->second.obj->IsFunction()) return true;
+  for (const auto& [d, o] : c.displayList)
+    if (o.clip && WantsUnload(*o.clip)) return true;
+  return false;
+}
+
+void Stage::QueueUnload(Clip& c) {
+  c.unloading = true;
+  for (auto& [d, o] : c.displayList)
+    if (o.clip && !o.clip->unloading) QueueUnload(*o.clip);
+  if (c.holder && c.holder->clipActions)
+    for (const ClipAction& a : *c.holder->clipActions)
+      if (a.events & clipevent::Unload) queue_.push_back({c.serial, &a.actions});
+  std::string key = movie_->header.version >= 7 ? std::string("onUnload") : std::string("onunload");
+  auto it = c.vars.find(key);
+  if (it != c.vars.end() && it->second.IsObject() && it->second.obj->IsFunction())
+    queue_.push_back({c.serial, nullptr, "onUnload"});
+}
+
+void Stage::RemoveObjectAt(Clip& c, int depth) {
+  auto it = c.displayList.find(depth);
+  if (it == c.displayList.end()) return;
+  if (Clip* k = it->second.clip.get()) {
+    if (k->unloading) return;
+    if (WantsUnload(*k)) {
+      // Scripts still find it by name until the frame ends, at a depth
+      // below anything a timeline or script uses.
+      QueueUnload(*k);
+      int to = -depth - 1;
+      while (c.displayList.count(to)) --to;
+      auto node = c.displayList.extract(it);
+      node.key() = to;
+      c.displayList.insert(std::move(node));
+      unloading_.push_back(k->serial);
+      changed_ = true;
+      return;
+    }
   }
   c.displayList.erase(it);
   --objectCount_;
   changed_ = true;
+}
+
+void Stage::FinishUnloads() {
+  std::vector<std::uint64_t> gone;
+  gone.swap(unloading_);
+  for (std::uint64_t s : gone) {
+    Clip* k = FindClip(s);
+    if (!k || !k->parent) continue;
+    auto& list = k->parent->displayList;
+    for (auto it = list.begin(); it != list.end(); ++it)
+      if (it->second.clip.get() == k) {
+        list.erase(it);
+        --objectCount_;
+        changed_ = true;
+        break;
+      }
+  }
 }
 
 struct Stage::Placement {
@@ -289,10 +415,13 @@ struct Stage::Placement {
   bool fresh = false;    // needs a new instance
   bool touched = false;  // changed by the replayed frames
   int frame = 0;         // frame of the tag that created it
+  std::size_t order = 0; // when the replay created it: new clips start in tag order
 };
 
 void Stage::Goto(Clip& c, int frame, bool play) {
   int total = c.TotalFrames();
+  // Past the end: the last frame, without its scripts.
+  const bool pastEnd = frame > total;
   frame = std::clamp(frame, 1, std::max(total, 1));
   if (frame == c.currentFrame || total == 0) {
     SetPlaying(c, play);
@@ -301,11 +430,12 @@ void Stage::Goto(Clip& c, int frame, bool play) {
   std::uint64_t self = c.serial;
   bool rewind = frame < c.currentFrame;
   std::map<int, Placement> v;
+  std::size_t sequence = 0;
   int from = 1;
   if (!rewind) {
     from = c.currentFrame + 1;
     for (auto& [depth, o] : c.displayList)
-      v[depth] = {o.characterId, o.matrix, o.cxform, o.ratio, o.name, o.clipDepth, o.clipActions, false, false, o.placeFrame};
+      if (depth >= 0) v[depth] = {o.characterId, o.matrix, o.cxform, o.ratio, o.name, o.clipDepth, o.clipActions, false, false, o.placeFrame};
   }
   // Replay the display-list tags without running intermediate actions or
   // creating objects that would only live in skipped frames.
@@ -328,11 +458,13 @@ void Stage::Goto(Clip& c, int frame, bool play) {
         n.id = *p.characterId;
         n.fresh = !rewind;
         n.frame = f;
+        n.order = ++sequence;
         it = v.insert_or_assign(p.depth, n).first;
       } else if (p.characterId && *p.characterId != it->second.id) {
         it->second.id = *p.characterId;
         it->second.fresh = true;
         it->second.frame = f;
+        it->second.order = ++sequence;
       }
       Placement& pl = it->second;
       pl.touched = true;
@@ -345,61 +477,64 @@ void Stage::Goto(Clip& c, int frame, bool play) {
     }
   }
   // Reconcile: keep instances that survive, drop the others, create the new.
+  // A rewind leaves what scripts put at their own depths.
   std::vector<int> dropped;
   for (auto& [depth, o] : c.displayList)
-    if (!v.count(depth)) dropped.push_back(depth);
+    if (depth >= 0 && !v.count(depth) && (!rewind || depth < kDepthOffset)) dropped.push_back(depth);
   for (int depth : dropped) {
-    auto it = c.displayList.find(depth);
-    if (it == c.displayList.end()) continue;
-    if (it->second.clip) {
-      std::uint64_t gone = it->second.clip->serial;
-      UnloadTree(*it->second.clip);
-      if (!FindClip(self)) return;
-      it = c.displayList.find(depth);
-      if (it == c.displayList.end() || !it->second.clip || it->second.clip->serial != gone) continue;
-    }
-    c.displayList.erase(it);
-    --objectCount_;
-    changed_ = true;
+    RemoveObjectAt(c, depth);
+    if (!FindClip(self)) return;
   }
   // Clips from skipped frames start before the target frame's script is
-  // queued, clips placed by the target frame itself after it.
-  std::vector<std::uint64_t> createdBefore, created;
-  for (auto& [depth, pl] : v) {
-    auto it = c.displayList.find(depth);
-    // On a rewind an object placed after the target frame is a different
-    // instance even when the same character returns at its depth.
-    bool keep = it != c.displayList.end() && it->second.characterId == pl.id && !pl.fresh &&
-                (!rewind || it->second.placeFrame <= frame);
-    if (keep && !pl.touched) continue;
-    if (!keep && it == c.displayList.end() && objectCount_ >= kMaxObjects) {
-      ReportLimit(Limit::DisplayObjects);
-      continue;
+  // queued, clips placed by the target frame itself after it; both in the
+  // order their tags came.
+  std::vector<std::pair<std::size_t, int>> placing;
+  for (auto& [depth, pl] : v) placing.push_back({pl.order, depth});
+  std::sort(placing.begin(), placing.end());
+  // Each new clip enters its first frame as soon as it is made, so unnamed
+  // clips are numbered depth first, as when the frames play.
+  auto place = [&](bool targetFrame) {
+    for (auto& [order, depth] : placing) {
+      Placement& pl = v[depth];
+      auto it = c.displayList.find(depth);
+      // On a rewind an object placed after the target frame is a different
+      // instance even when the same character returns at its depth.
+      bool keep = it != c.displayList.end() && it->second.characterId == pl.id && !pl.fresh &&
+                  (!rewind || it->second.placeFrame <= frame);
+      if (keep ? targetFrame : (pl.frame < frame) == targetFrame) continue;
+      if (keep && !pl.touched) continue;
+      if (!keep && it == c.displayList.end() && objectCount_ >= kMaxObjects) {
+        ReportLimit(Limit::DisplayObjects);
+        continue;
+      }
+      if (it == c.displayList.end()) ++objectCount_;
+      DisplayObject& obj = c.displayList[depth];
+      std::vector<std::uint64_t> made;
+      if (!keep) {
+        obj = DisplayObject{};
+        obj.placeFrame = pl.frame;
+        obj.name = pl.name;
+        obj.clipActions = pl.clipActions;
+        Instantiate(c, obj, pl.id, made);
+      }
+      obj.matrix = pl.matrix;
+      obj.cxform = pl.cxform;
+      obj.ratio = pl.ratio;
+      if (!pl.name.empty()) obj.name = pl.name;  // unnamed clips keep their instanceN
+      obj.clipDepth = pl.clipDepth;
+      changed_ = true;
+      EnterNewClips(made);
+      if (!FindClip(self)) return false;
     }
-    if (it == c.displayList.end()) ++objectCount_;
-    DisplayObject& obj = c.displayList[depth];
-    if (!keep) {
-      obj = DisplayObject{};
-      obj.placeFrame = pl.frame;
-      obj.name = pl.name;
-      obj.clipActions = pl.clipActions;
-      Instantiate(c, obj, pl.id, pl.frame < frame ? createdBefore : created);
-    }
-    obj.matrix = pl.matrix;
-    obj.cxform = pl.cxform;
-    obj.ratio = pl.ratio;
-    if (!pl.name.empty()) obj.name = pl.name;  // unnamed clips keep their instanceN
-    obj.clipDepth = pl.clipDepth;
-    changed_ = true;
-  }
-  if (!FindClip(self)) return;
+    return true;
+  };
   c.currentFrame = frame;
   c.playing = play;
+  if (!place(false)) return;
   StartFrameSounds(c, frame);
-  EnterNewClips(createdBefore);
-  if (!FindClip(self)) return;
-  QueueFrameActions(c, frame);
-  EnterNewClips(created);
+  if (pastEnd) QueueInitActions(c, frame);
+  else QueueFrameActions(c, frame);
+  place(true);
 }
 
 void Stage::SetPlaying(Clip& c, bool play) {
@@ -467,8 +602,18 @@ Clip* Stage::ResolveTarget(Clip* base, const std::string& path) {
 
 void Stage::QueueEvent(Clip& c, const char* method) {
   std::string key = movie_->header.version >= 7 ? std::string(method) : ToLower(method);
-  auto it = c.vars.find(key);
-  if (it == c.vars.end() || !it->second.IsObject() || !it->second.obj->IsFunction()) return;
+  const avm1::Value* found = nullptr;
+  if (auto it = c.vars.find(key); it != c.vars.end()) {
+    found = &it->second;
+  } else {
+    // A method of the clip's class, or one given to every clip.
+    avm1::Object* o = c.proto.IsObject() ? c.proto.obj
+                      : c.field && runtime_.protos.textField ? runtime_.protos.textField
+                                                             : runtime_.protos.movieClip;
+    for (int i = 0; o && !found && i < limits::kMaxProtoChain; ++i, o = o->proto)
+      if (avm1::Property* p = o->Find(key)) found = &p->value;
+  }
+  if (!found || !found->IsObject() || !found->obj->IsFunction()) return;
   queue_.push_back({c.serial, nullptr, method});
 }
 
@@ -482,30 +627,22 @@ void Stage::BroadcastClipEvent(std::uint32_t events) {
   // Newest clips first, as for enterFrame.
   std::vector<std::uint64_t> order;
   for (auto& [serial, c] : clips_)
-    if (c->holder && c->holder->clipActions) order.push_back(serial);
+    if (c->holder && c->holder->clipActions && !c->unloading) order.push_back(serial);
   std::sort(order.rbegin(), order.rend());
   for (std::uint64_t s : order)
     if (Clip* c = FindClip(s)) QueueClipEvents(*c, events);
 }
 
-void Stage::UnloadTree(Clip& c) {
-  std::uint64_t self = c.serial;
-  std::vector<std::uint64_t> children;
-  for (auto& [d, o] : c.displayList)
-    if (o.clip) children.push_back(o.clip->serial);
-  for (std::uint64_t s : children)
-    if (Clip* k = FindClip(s)) UnloadTree(*k);
-  if (budgetExceeded_) return;
-  if (Clip* k = FindClip(self); k && k->holder && k->holder->clipActions)
-    for (const ClipAction& a : *k->holder->clipActions)
-      if ((a.events & clipevent::Unload) && FindClip(self)) Interpreter(*this, self).Run(a.actions);
-  Clip* k = FindClip(self);
-  if (!k) return;
-  std::string key = movie_->header.version >= 7 ? std::string("onUnload") : std::string("onunload");
-  auto it = k->vars.find(key);
-  if (it != k->vars.end() && it->second.IsObject() && it->second.obj->IsFunction())
-    Interpreter(*this, self).RunHandler("onUnload");
+namespace {
+// Whether queued code (or a handler method) is one of the clip's unload handlers.
+bool IsUnloadHandler(const Clip& c, const std::vector<std::uint8_t>* code, const char* event) {
+  if (event) return std::string_view(event) == "onUnload";
+  if (c.holder && c.holder->clipActions)
+    for (const ClipAction& h : *c.holder->clipActions)
+      if (&h.actions == code) return (h.events & clipevent::Unload) != 0;
+  return false;
 }
+}  // namespace
 
 void Stage::RunQueue() {
   if (inQueue_) return;
@@ -520,8 +657,13 @@ void Stage::RunQueue() {
     QueuedAction a = q.front();
     q.pop_front();
     if (budgetExceeded_) continue;
-    if (!FindClip(a.clip)) continue;
+    Clip* c = FindClip(a.clip);
+    if (!c) continue;
+    // A clip on its way out runs nothing but its unload handlers.
+    if (c->unloading && !IsUnloadHandler(*c, a.code, a.event)) continue;
     if (a.code) Interpreter(*this, a.clip).Run(*a.code);
+    else if (a.event == kBindClass) BindClass(*c);
+    else if (a.event == kCallClass) CallClass(*c);
     else Interpreter(*this, a.clip).RunHandler(a.event);
   }
 }

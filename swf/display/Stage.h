@@ -91,6 +91,15 @@ class Stage {
   // running scripts hold objects the collector cannot see.
   void CollectGarbage();
 
+  // Object.registerClass: the constructor of each export name (lower case).
+  std::map<std::string, avm1::Value> registeredClasses;
+  // The class registered for the symbol an object shows; undefined if none.
+  avm1::Value ClassOf(const DisplayObject& o) const;
+  // A clip of a registered class takes its prototype, then (after its
+  // construct handlers) runs its constructor.
+  void BindClass(Clip& c);
+  void CallClass(Clip& c);
+
   // Clip lookup by target path ("/a/b", "_root.a", "a", "_level0.a", "..").
   Clip* ResolveTarget(Clip* base, const std::string& path);
   std::string TargetPath(const Clip& c) const;  // "_level0.a.b"
@@ -124,8 +133,10 @@ class Stage {
   void QueueEvent(Clip& c, const char* method);
   // Queues the clip's onClipEvent handlers for any of the events.
   void QueueClipEvents(Clip& c, std::uint32_t events);
-  // Runs the unload handlers of a clip about to go and of everything in it, innermost first.
-  void UnloadTree(Clip& c);
+  // Takes the object at a display-list depth of c away. A clip with unload
+  // handlers in it stays, below every other depth, until they ran this
+  // frame; anything else goes at once.
+  void RemoveObjectAt(Clip& c, int depth);
   // Clip events of input (mouse, keys) for every clip that has them.
   void BroadcastClipEvent(std::uint32_t events);
 
@@ -234,7 +245,15 @@ class Stage {
   std::uint64_t hover_ = 0;    // button under the pointer
   std::uint64_t pressed_ = 0;  // button the pointer went down on
   bool mouseDown_ = false;
+  void QueueInitActions(Clip& c, int frame);
   void QueueFrameActions(Clip& c, int frame);
+  // Whether c or a clip in it has an unload handler.
+  bool WantsUnload(const Clip& c) const;
+  // Marks c and its clips unloading and queues their handlers, innermost first.
+  void QueueUnload(Clip& c);
+  // Clips whose unload handlers ran leave their parents' lists.
+  void FinishUnloads();
+  std::vector<std::uint64_t> unloading_;
   void EnterNewClips(const std::vector<std::uint64_t>& created);
   void RunQueue();
   bool SpendWork(std::size_t n);

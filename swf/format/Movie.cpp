@@ -149,11 +149,15 @@ class Parser {
     bool frameHasTags = false;
     std::shared_ptr<SoundStream> stream;
     TagHeader t;
+    bool ended = false;
     for (;;) {
       if (r.AtEnd()) break;
       if (!NextTag(r, t)) return Finish(tl, frame, frameHasTags, false);
       Reader body = r.Sub(t.length);
-      if (t.code == tag::End) break;
+      if (t.code == tag::End) {
+        ended = true;
+        break;
+      }
       if (tl.frames.size() >= kMaxFrames) break;
       switch (t.code) {
         case tag::ShowFrame:
@@ -229,6 +233,15 @@ class Parser {
       }
       // Definitions and file-level tags belong to the main timeline only.
       if (root) ParseDefinition(t.code, body, frame, frameHasTags);
+    }
+    if (!root && tl.frames.size() < kMaxFrames) {
+      // A sprite's unfinished last frame still plays, once.
+      if (frameHasTags && !tl.frames.empty()) {
+        tl.frames.push_back(std::move(frame));
+        frameHasTags = false;
+        tl.loops = false;
+      }
+      if (!ended) tl.loops = false;
     }
     return Finish(tl, frame, frameHasTags, true);
   }

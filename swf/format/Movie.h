@@ -52,6 +52,9 @@ struct Timeline {
   std::vector<Frame> frames;
   std::map<std::string, int> labels;  // lower-case label -> 0-based frame
   std::shared_ptr<const SoundStream> stream;  // null without SoundStreamHead
+  // False for a sprite whose definition has no End tag or tags after its
+  // last ShowFrame: it plays those once and stays on its last frame.
+  bool loops = true;
   int FrameCount() const { return static_cast<int>(frames.size()); }
   std::optional<int> FindLabel(const std::string& name) const;  // case-insensitive
 };

@@ -142,7 +142,9 @@ PlaceObject ReadPlaceObject(Reader& r, int version, int swfVersion) {
   if (p.hasClipActions && !r.AtEnd()) {
     auto flags = [&]() -> std::uint32_t { return swfVersion >= 6 ? r.U32() : r.U16(); };
     r.U16();  // reserved
-    flags();  // the union of every handler's events
+    // Said to be the union of every handler's events; the player runs a
+    // handler only for the events named here too.
+    const std::uint32_t all = flags();
     while (r.Remaining() >= (swfVersion >= 6 ? 4u : 2u)) {
       ClipAction a;
       a.events = flags();
@@ -155,6 +157,7 @@ PlaceObject ReadPlaceObject(Reader& r, int version, int swfVersion) {
       }
       auto code = r.Bytes(size);
       a.actions.assign(code.begin(), code.end());
+      a.events &= all;
       p.clipActions.push_back(std::move(a));
     }
   }

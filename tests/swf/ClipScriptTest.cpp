@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "swf/Player.h"
 #include "swf/display/Stage.h"
 #include "tests/support/SwfActionsExtra.h"
+#include "tests/support/SwfButtonText.h"
 #include "tests/support/SwfClipExtra.h"
 #include "tests/support/SwfWriter.h"
 
@@ -26,15 +28,16 @@ using test::PlayMovie;
 constexpr std::uint8_t kCloneSprite = 0x24, kRemoveSprite = 0x25;
 
 // A movie with sprite 2 exported as "Sym" (its frame 1 traces "sym frame 1"),
-// an unnamed instance of it at depth 1 and `root` as the root frame script.
+// `root` as the root frame script and, after it, an unnamed instance of
+// the sprite at depth 1.
 std::vector<std::uint8_t> ClipMovie(int version, const Actions& root, int frames = 1) {
   MovieWriter m(version, 100, 100);
   TimelineWriter sprite;
   sprite.DoAction(Actions().Trace("sym frame 1")).ShowFrame();
   m.DefineSprite(2, sprite);
   test::ExportAssets(m, {{2, "Sym"}});
-  m.PlaceNew(1, 2);
-  m.DoAction(root).ShowFrame();
+  m.DoAction(root);
+  m.PlaceNew(1, 2).ShowFrame();
   for (int i = 1; i < frames; ++i) m.ShowFrame();
   return m.Bytes();
 }
@@ -103,6 +106,60 @@ const ClipCase kCases[] = {
        return a;
      },
      {"_level0.b", "12", "undefined", "3", "undefined", "sym frame 1"}},
+    {"DuplicateCopiesWhatScriptsDrew", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {1, "a"}, 2).Op(op::Pop);
+       CallOn(a, "a", "beginFill", {0xff0000}, 1).Op(op::Pop);
+       for (auto [x, y] : {std::pair{0, 40}, std::pair{30, 40}, std::pair{30, 0}, std::pair{0, 0}})
+         CallOn(a, "a", "lineTo", {y, x}, 2).Op(op::Pop);
+       CallOn(a, "a", "endFill", {}, 0).Op(op::Pop);
+       CallOn(a, "a", "duplicateMovieClip", {2, "b"}, 2).Op(op::Pop);
+       TraceVar(a, "b._width");
+       TraceVar(a, "b._height");
+       // a copy, not the same drawing
+       CallOn(a, "a", "clear", {}, 0).Op(op::Pop);
+       TraceVar(a, "a._width");
+       TraceVar(a, "b._width");
+       return a;
+     },
+     {"30", "40", "0", "30", "sym frame 1"}},
+    {"SetPropertyWithValuesThatAreNoNumbers", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {1, "k"}, 2).Op(op::Pop);
+       struct Row {
+         const char* property;
+         Actions::PushValue value;
+       };
+       constexpr double kInf = std::numeric_limits<double>::infinity();
+       // infinite positions overflow to the lowest twip, an infinite alpha
+       // is none; text that is no number leaves a property as it was
+       for (const Row& r : {Row{"_x", kInf}, Row{"_y", -kInf}, Row{"_alpha", kInf},
+                            Row{"_x", "10x"}, Row{"_visible", "abc"}, Row{"_visible", "0"}, Row{"_visible", "abc"}}) {
+         a.Push({std::string("k.") + r.property, r.value}).Op(op::SetVariable);
+         TraceVar(a, std::string("k.") + r.property);
+       }
+       return a;
+     },
+     {"-107374182.4", "-107374182.4", "0", "-107374182.4", "true", "false", "false", "sym frame 1"}},
+    {"PrototypePropertiesWithAccessorsServeClips", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {1, "k"}, 2).Op(op::Pop);
+       Actions getter, setter;
+       getter.Push({"got"}).Op(op::Return);
+       setter.Push({"set "}).Push({"v"}).Op(op::GetVariable).Op(op::Add2).Trace();
+       // MovieClip.prototype.addProperty("pp", getter, setter)
+       test::DefineFunction(a, "", {"v"}, setter);
+       test::DefineFunction(a, "", {}, getter);
+       a.Push({"pp", 3, "MovieClip"}).Op(op::GetVariable).Push({"prototype"}).Op(op::GetMember);
+       a.Push({"addProperty"}).Op(op::CallMethod).Op(op::Pop);
+       a.Push({"k.pp", 5}).Op(op::SetVariable);
+       TraceVar(a, "k.pp");
+       return a;
+     },
+     {"set 5", "got", "sym frame 1"}},
     {"DuplicateOntoItsOwnDepthReplacesIt", 7, 1,
      [] {
        Actions a;
@@ -193,6 +250,271 @@ TEST_P(ClipScript, TracesExpectedOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipScript, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sprite `id` whose frame 1 traces `text`.
+void TracingSprite(MovieWriter& m, std::uint16_t id, const std::string& text) {
+  TimelineWriter s;
+  s.DoAction(Actions().Trace(text)).ShowFrame();
+  m.DefineSprite(id, s);
+}
+
+PlaceObject PlaceWith(std::uint16_t depth, std::uint16_t id, const std::string& name, std::uint32_t events,
+                      const Actions& handler) {
+  PlaceObject p;
+  p.depth = depth;
+  p.characterId = id;
+  p.name = name;
+  p.clipActions = {{events, 0, handler.Bytes()}};
+  return p;
+}
+
+struct OrderCase {
+  const char* name;
+  int ticks;
+  std::function<std::vector<std::uint8_t>()> movie;
+  Lines expected;
+};
+
+const OrderCase kOrderCases[] = {
+    // A frame's scripts and the first frames of the clips it places run in
+    // the order of its tags.
+    {"ScriptsAndPlacementsRunInTagOrder", 1,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TracingSprite(m, 2, "child");
+       m.DoAction(Actions().Trace("root before"));
+       m.PlaceNew(1, 2, {}, "c");
+       m.DoAction(Actions().Trace("root after")).ShowFrame();
+       return m.Bytes();
+     },
+     {"root before", "child", "root after"}},
+    // Frames skipped by a goto start their clips in the order of their
+    // tags, whatever their depths.
+    {"GotoStartsSkippedClipsInTagOrder", 2,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TracingSprite(m, 2, "placed second frame");
+       TracingSprite(m, 3, "placed third frame");
+       m.ShowFrame();
+       m.DoAction(Actions().GotoFrame(3).Stop()).ShowFrame();
+       m.PlaceNew(5, 2).ShowFrame();
+       m.PlaceNew(1, 3).ShowFrame();
+       m.ShowFrame();
+       return m.Bytes();
+     },
+     {"placed second frame", "placed third frame"}},
+    // Looping back makes new instances, numbered depth first as when the
+    // frame first played.
+    {"RewindNumbersNewClipsDepthFirst", 3,
+     [] {
+       MovieWriter m(7, 100, 100);
+       Actions name;
+       TraceVar(name, "this._name");
+       TimelineWriter leaf;
+       leaf.DoAction(name).ShowFrame();
+       m.DefineSprite(2, leaf);
+       TimelineWriter holder;
+       holder.PlaceNew(1, 2).ShowFrame();
+       m.DefineSprite(3, holder);
+       m.PlaceNew(1, 3).PlaceNew(2, 2).ShowFrame();
+       m.Remove(1).Remove(2).ShowFrame();
+       return m.Bytes();
+     },
+     {"instance2", "instance3", "instance5", "instance6"}},
+    // A clip with an unload handler that its timeline removes stays below
+    // every depth until the frame ends; its handler runs where the removal
+    // came among the frame's scripts.
+    {"UnloadingClipStaysUntilTheFrameEnds", 3,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TracingSprite(m, 2, "clip frame 1");
+       m.Place(PlaceWith(5, 2, "clip", clipevent::Unload, Actions().Trace("unload"))).ShowFrame();
+       Actions depth;
+       CallOn(depth, "clip", "getDepth", {}, 0).Trace();
+       m.DoAction(Actions().Trace("before"));
+       m.Remove(5);
+       m.DoAction(depth).ShowFrame();
+       Actions gone;
+       TraceVar(gone, "clip");
+       m.DoAction(gone.Stop()).ShowFrame();
+       return m.Bytes();
+     },
+     {"clip frame 1", "before", "unload", "-16390", "undefined"}},
+    // removeMovieClip leaves a clip with onUnload to run it after the
+    // calling script; a clip without one goes at once.
+    {"RemovedClipUnloadsAfterTheScript", 1,
+     [] {
+       MovieWriter m(7, 100, 100);
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {3, "k"}, 2).Op(op::Pop);
+       CallOn(a, "this", "createEmptyMovieClip", {4, "plain"}, 2).Op(op::Pop);
+       Actions bye;
+       bye.Push({"bye "}).Push({"this"}).Op(op::GetVariable).Op(op::Add2).Trace();
+       a.Push({"k"}).Op(op::GetVariable).Push({"onUnload"});
+       test::DefineFunction(a, "", {}, bye);
+       a.Op(op::SetMember);
+       CallOn(a, "k", "removeMovieClip", {}, 0).Op(op::Pop);
+       CallOn(a, "plain", "removeMovieClip", {}, 0).Op(op::Pop);
+       CallOn(a, "k", "getDepth", {}, 0).Trace();
+       TraceVar(a, "plain");
+       // a clip on its way out cannot be removed again
+       CallOn(a, "k", "removeMovieClip", {}, 0).Op(op::Pop);
+       a.Trace("script end");
+       m.DoAction(a.Stop()).ShowFrame();
+       return m.Bytes();
+     },
+     {"-32772", "undefined", "script end", "bye _level0.k"}},
+    // Going back keeps what scripts put at their own depths and drops what
+    // they put at timeline depths.
+    {"RewindKeepsOnlyScriptDepths", 2,
+     [] {
+       MovieWriter m(7, 100, 100);
+       Actions f1;
+       auto later = f1.NewLabel(), end = f1.NewLabel();
+       f1.Push({"made"}).Op(op::GetVariable).If(later).Jump(end);
+       f1.Bind(later);
+       TraceVar(f1, "s");
+       TraceVar(f1, "t");
+       f1.Stop();
+       f1.Bind(end);
+       m.DoAction(f1).ShowFrame();
+       Actions f2;
+       CallOn(f2, "this", "createEmptyMovieClip", {5, "s"}, 2).Op(op::Pop);
+       CallOn(f2, "this", "createEmptyMovieClip", {-100, "t"}, 2).Op(op::Pop);
+       f2.Push({"made", true}).Op(op::SetVariable).GotoFrame(0);
+       m.DoAction(f2).ShowFrame();
+       return m.Bytes();
+     },
+     {"_level0.s", "undefined"}},
+    // A sprite whose definition ends with an unfinished frame plays it
+    // once and stays there; a finished one loops.
+    {"UnfinishedLastFramePlaysOnce", 4,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TimelineWriter open;
+       open.DoAction(Actions().Trace("open 1")).ShowFrame();
+       open.DoAction(Actions().Trace("open 2"));
+       m.DefineSprite(2, open);
+       TimelineWriter closed;
+       closed.DoAction(Actions().Trace("closed 1")).ShowFrame();
+       closed.DoAction(Actions().Trace("closed 2")).ShowFrame();
+       m.DefineSprite(3, closed);
+       m.PlaceNew(1, 2).PlaceNew(2, 3).ShowFrame();
+       return m.Bytes();
+     },
+     {"open 1", "closed 1", "closed 2", "open 2", "closed 1", "closed 2"}},
+    // Methods of a clip's class answer its onLoad and onEnterFrame.
+    {"ClassMethodsHandleClipEvents", 2,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TracingSprite(m, 2, "sym frame 1");
+       test::ExportAssets(m, {{2, "Sym"}});
+       Actions init;
+       test::DefineFunction(init, "C", {}, Actions());
+       Actions onLoad, onEnter;
+       onLoad.Push({"onLoad "}).Push({"this"}).Op(op::GetVariable).Push({"_name"}).Op(op::GetMember).Op(op::Add2).Trace();
+       onEnter.Trace("enterFrame");
+       for (auto [name, body] : {std::pair{"onLoad", &onLoad}, std::pair{"onEnterFrame", &onEnter}}) {
+         init.Push({"C"}).Op(op::GetVariable).Push({"prototype"}).Op(op::GetMember).Push({name});
+         test::DefineFunction(init, "", {}, *body);
+         init.Op(op::SetMember);
+       }
+       init.Push({"C"}).Op(op::GetVariable).Push({"Sym", 2, "Object"}).Op(op::GetVariable);
+       init.Push({"registerClass"}).Op(op::CallMethod).Op(op::Pop);
+       m.DoInitAction(2, init);
+       m.PlaceNew(1, 2, {}, "placed").ShowFrame();
+       return m.Bytes();
+     },
+     {"sym frame 1", "onLoad placed", "enterFrame"}},
+    // Before SWF 6 a button is no object of its own: a clip inside it sees
+    // the button's parent as its _parent, and the button's name gives that too.
+    {"ButtonsOfSwf5AreTheirParent", 1,
+     [] {
+       MovieWriter m(5, 100, 100);
+       Actions inner;
+       TraceVar(inner, "this");
+       TraceVar(inner, "_parent");
+       inner.Push({"_parent"}).Op(op::GetVariable).Op(op::TypeOf).Trace();
+       TraceVar(inner, "_root.b");
+       TimelineWriter s;
+       s.DoAction(inner).ShowFrame();
+       m.DefineSprite(2, s);
+       Button b;
+       b.id = 3;
+       b.version = 2;
+       ButtonRecord r = test::ButtonShows(ButtonRecord::Up, 2, 1);
+       b.records = {r};
+       test::DefineButton(m, b);
+       m.PlaceNew(1, 3, {}, "b").ShowFrame();
+       return m.Bytes();
+     },
+     {"_level0.b.instance1", "_level0", "movieclip", "_level0"}},
+    // gotoAndStop: 32-bit frame numbers (0 and below name none, the count
+    // wraps), text as a whole number or a label, past the end the last
+    // frame without its scripts.
+    {"GotoFrameNumbersAndLabels", 1,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TimelineWriter s;
+       s.DoAction(Actions().Stop()).ShowFrame();
+       s.Label("two").ShowFrame();
+       s.DoAction(Actions().Trace("three")).ShowFrame();
+       m.DefineSprite(2, s);
+       m.PlaceNew(1, 2, {}, "c");
+       Actions a;
+       for (Actions::PushValue v : std::initializer_list<Actions::PushValue>{
+                999, 0, 1, 4294967298.0, -2147483648.0, 1, -99, "two", "3", "4.5"}) {
+         CallOn(a, "c", "gotoAndStop", {v}, 1).Op(op::Pop);
+         TraceVar(a, "c._currentframe");
+       }
+       m.DoAction(a).ShowFrame();
+       return m.Bytes();
+     },
+     {"3", "3", "1", "2", "3", "1", "1", "2", "3", "3", "three"}},
+    // A class registered for a symbol gives its clips their prototype
+    // before their construct handlers and runs its constructor after them;
+    // clips made by script run it at once.
+    {"RegisteredClassConstructsClips", 1,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TracingSprite(m, 2, "sym frame 1");
+       test::ExportAssets(m, {{2, "Sym"}});
+       Actions init;
+       Actions ctor;
+       ctor.Push({"ctor "}).Push({"this"}).Op(op::GetVariable).Push({"_name"}).Op(op::GetMember).Op(op::Add2).Trace();
+       test::DefineFunction(init, "C", {}, ctor);
+       init.Push({"C"}).Op(op::GetVariable).Push({"prototype"}).Op(op::GetMember).Push({"greeting", "hi"}).Op(op::SetMember);
+       init.Push({"C"}).Op(op::GetVariable).Push({"Sym", 2, "Object"}).Op(op::GetVariable);
+       init.Push({"registerClass"}).Op(op::CallMethod).Op(op::Pop);
+       m.DoInitAction(2, init);
+       Actions construct;
+       construct.Push({"construct "}).Push({"this"}).Op(op::GetVariable).Push({"greeting"}).Op(op::GetMember);
+       construct.Op(op::Add2).Trace();
+       m.Place(PlaceWith(1, 2, "placed", clipevent::Construct, construct));
+       Actions root;
+       CallOn(root, "this", "attachMovie", {5, "made", "sYm"}, 3).Op(op::Pop);
+       TraceVar(root, "made.greeting");
+       root.Push({"made"}).Op(op::GetVariable).Push({"C"}).Op(op::GetVariable).Op(op::InstanceOf).Trace();
+       // forgotten: later clips are plain
+       CallOn(root, "Object", "registerClass", {Actions::Null{}, "Sym"}, 2).Trace();
+       CallOn(root, "this", "attachMovie", {6, "plain", "Sym"}, 3).Op(op::Pop);
+       TraceVar(root, "plain.greeting");
+       m.DoAction(root.Stop()).ShowFrame();
+       return m.Bytes();
+     },
+     {"construct hi", "ctor placed", "sym frame 1", "ctor made", "hi", "true", "true", "undefined", "sym frame 1",
+      "sym frame 1"}},
+};
+
+class FrameOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(FrameOrder, TracesExpectedOutput) {
+  const OrderCase& c = GetParam();
+  EXPECT_EQ(PlayMovie(c.movie(), c.ticks), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, FrameOrder, ::testing::ValuesIn(kOrderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClipScriptOrder, ScriptOfRemovedClipStopsButTheCallerGoesOn) {

@@ -138,7 +138,7 @@ TEST(Timeline, SpritesRunTheirOwnTimelines) {
   s.DoAction(Actions().Trace("s1")).ShowFrame();
   s.DoAction(Actions().Trace("s2")).ShowFrame();
   m.DefineSprite(5, s);
-  m.PlaceNew(1, 5, {}, "kid").DoAction(Actions().Trace("root")).ShowFrame();
+  m.DoAction(Actions().Trace("root")).PlaceNew(1, 5, {}, "kid").ShowFrame();
   EXPECT_EQ(Play(m.Bytes(), 4), (Lines{"root", "s1", "s2", "s1", "s2"}));
 }
 
@@ -148,7 +148,8 @@ TEST(Timeline, ChildScriptsRunAfterParentOnEntryAndBeforeItLater) {
   s.DoAction(Actions().Trace("child 1")).ShowFrame();
   s.DoAction(Actions().Trace("child 2").Stop()).ShowFrame();
   m.DefineSprite(5, s);
-  m.PlaceNew(1, 5).DoAction(Actions().Trace("root 1")).ShowFrame();
+  // The frame's script comes before the placement: scripts queue in tag order.
+  m.DoAction(Actions().Trace("root 1")).PlaceNew(1, 5).ShowFrame();
   m.DoAction(Actions().Trace("root 2").Stop()).ShowFrame();
   EXPECT_EQ(Play(m.Bytes(), 3), (Lines{"root 1", "child 1", "child 2", "root 2"}));
 }

@@ -95,9 +95,18 @@ const ScriptCase kCases[] = {
        test::DefineFunction2(a, "", 3, 0x01, {{2, "x"}}, body);
        a.Op(op::SetMember);
        MethodTrace(a, "o", "f", {5}, 1);
+       // `this` by name: the object unless preloaded (0x01) or suppressed (0x02)
+       Actions byName;
+       byName.Push({"this"}).Op(op::GetVariable).Push({"base"}).Op(op::GetMember).Op(op::Return);
+       for (std::uint16_t flags : {0x00, 0x01, 0x02}) {
+         a.Push({"o"}).Op(op::GetVariable).Push({"g"});
+         test::DefineFunction2(a, "", 2, flags, {}, byName);
+         a.Op(op::SetMember);
+         MethodTrace(a, "o", "g", {}, 0);
+       }
        return a;
      },
-     {"15"}},
+     {"15", "10", "undefined", "undefined"}},
     {"ObjectsArraysAndEnumeration", 7,
      [] {
        Actions a;

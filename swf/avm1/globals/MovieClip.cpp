@@ -121,6 +121,24 @@ Value ClipSwapDepths(Interpreter& in, const Value& self, Args& a) {
   return Value::Undef();
 }
 
+// Object.registerClass(name, ctor): clips of the symbol exported as name
+// are made with ctor's prototype and constructor; null forgets the class.
+Value RegisterClass(Interpreter& in, const Value&, Args& a) {
+  if (a.size() < 2) return in.Boolean(false);
+  std::string name = ToLower(in.Str(a[0]));
+  auto& classes = in.GetStage().registeredClasses;
+  if (a[1].kind == Kind::Object && a[1].obj->IsFunction()) {
+    in.GetStage().Script().ChargeHeap(avm1::Runtime::kEntryCost + name.size());
+    classes[name] = a[1];
+    return in.Boolean(true);
+  }
+  if (a[1].kind == Kind::Null) {
+    classes.erase(name);
+    return in.Boolean(true);
+  }
+  return in.Boolean(false);
+}
+
 }  // namespace
 
 void InstallMovieClip(Interpreter& in) {
@@ -146,6 +164,8 @@ void InstallMovieClip(Interpreter& in) {
   InstallMovieClipGeometry(in, p.movieClip);
   Method(in, p.movieClip, "getURL", ClipGetUrl);
   DefineClass(in, g, "MovieClip", ObjectCtor, p.movieClip);
+  if (Value object = in.GetMember(Value::Obj(g), "Object"); object.kind == Kind::Object)
+    Method(in, object.obj, "registerClass", RegisterClass);
 }
 
 }  // namespace swf::globals

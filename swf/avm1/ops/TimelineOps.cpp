@@ -152,8 +152,9 @@ void Interpreter::TimelineOp(Op op, Reader& r) {
     case Op::GotoFrame2: {
       std::uint8_t flags = r.U8();
       int bias = (flags & 2) ? r.U16() : 0;
+      // The action reads a number or an object as text too: 4.5 names no frame.
       Value frame = Pop();
-      if (frame.kind == Kind::Object) frame = MakeStr(Str(frame));  // a frame or a label
+      if (frame.kind == Kind::Number || frame.kind == Kind::Object) frame = MakeStr(Str(frame));
       GotoValue(Target(), frame, flags & 1, bias);
       break;
     }
