@@ -416,6 +416,8 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
       double adv = 0;
       if (g) {
         adv = g->advance * scale;
+        // Fields step embedded glyphs by whole twips, the fraction dropped.
+        if (font && font->hasLayout && !(device_ && device_->Owns(font))) adv = std::floor(adv);
         if (font && !font->hasLayout && !(device_ && device_->Owns(font))) adv = g->shape.records.empty() ? s.format.size / 4 : 0;
       }
       adv += s.format.letterSpacing;

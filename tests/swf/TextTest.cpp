@@ -506,10 +506,10 @@ TEST(TextField, RangesOfFormatsFromScript) {
   p.onTrace = [&](const std::string& t) { traces.push_back(t); };
   p.Load(m.Bytes());
   p.Advance();
-  // Glyphs of 16 px advance 9.375 px: "DD" is 18.75 px wide.
+  // Glyphs of 16 px advance 9.375 px, stepped in whole twips: "DD" is 18.7 px wide.
   EXPECT_EQ(traces, (std::vector<std::string>{"true", "null", "false", "null", "16", "right", "ABxy DC", "7", "true",
                                               "false", "ABxy DC", "0", "2", "-3", "false", "true", "none", "left",
-                                              "center", "none", "18.75"}));
+                                              "center", "none", "18.7"}));
 }
 
 std::vector<std::uint8_t> ReadFile(const char* path) {
