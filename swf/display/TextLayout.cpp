@@ -445,13 +445,15 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
     std::size_t i = 0;
     bool firstOfPara = true;
     do {
-      const double indent = firstOfPara ? pf.indent : 0;
+      // A negative indent pulls the first line left into the margin, no further.
+      const double indent = firstOfPara ? std::max(-pf.leftMargin, pf.indent) : 0;
       // Take words while they fit (at least one word per line).
       std::size_t end = i, lastBreak = i;
       double w = 0, wAtBreak = 0;
       while (end < para.size() && para[end].c != U'\n') {
         double nw = w + para[end].advance;
-        if (field.wordWrap && nw > width - indent && end > i && para[end].c != U' ') {
+        // A line indented past the field's width has no room to wrap in.
+        if (field.wordWrap && width - indent > 0 && nw > width - indent && end > i && para[end].c != U' ') {
           if (lastBreak > i) {
             end = lastBreak;
             w = wAtBreak;

@@ -384,6 +384,12 @@ std::vector<FieldCase> FieldCases() {
   justify.align = 3;
   EditText kerned = Field("<font kerning=\"1\">ABAB CD</font><br>ABAB CD<br><font letterspacing=\"4\">ABAB</font>");
   kerned.html = kerned.multiline = true;
+  // The first paragraph's indent reaches left past its margin; the second's
+  // lies past the field's width, so its line does not wrap and shows nothing.
+  EditText indents = Field(
+      "<textformat leftmargin=\"10\" indent=\"-30\"><p>ABCD AB CD ABCD AB CD ABCD</p></textformat>"
+      "<textformat indent=\"400\"><p>AB CD ABCD AB CD ABCD AB CD</p></textformat><p>DCBA</p>");
+  indents.html = indents.multiline = indents.wordWrap = true;
   EditText sized = Field("");
   sized.bounds = {0, 100 * T, 0, 30 * T};
   auto autoSize = [](const char* mode) {
@@ -400,6 +406,7 @@ std::vector<FieldCase> FieldCases() {
       {"field_single_line_joins_breaks", single},
       {"field_text_from_script", scripted, "DCBA DC"},
       {"field_justify", justify},
+      {"field_indent_limits", indents},
       {"field_kerning_letter_spacing", kerned},
       {"field_format_ranges", wrap, nullptr,
        [](FieldScript& s) {
