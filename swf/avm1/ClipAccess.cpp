@@ -176,6 +176,7 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   if (low == "_global" && version_ >= 6) return Value::Obj(s_.Script().global);
   Value effect;
   if (globals::GetClipEffect(*this, *c, name, effect)) return effect;
+  if (c->field && globals::GetFieldMember(*this, *c, name, effect)) return effect;
   if (low == "transform" && version_ >= 8) return globals::TransformOf(*this, c);
   if (low.size() > 6 && low.compare(0, 6, "_level") == 0 &&
       low.find_first_not_of("0123456789", 6) == std::string::npos) {
@@ -204,6 +205,7 @@ void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v
   int prop = PropertyIndex(name);
   if (prop >= 0) return SetProperty(c, prop, v);
   if (globals::SetClipEffect(*this, *c, name, v)) return;
+  if (c->field && globals::SetFieldMember(*this, *c, name, v)) return;
   if (version_ >= 8 && name == "transform") return globals::SetTransform(*this, c, v);
   std::string key = Key(name);
   if (key == "__proto__") {

@@ -162,6 +162,9 @@ class Stage {
   void SetDeviceFonts(std::unique_ptr<DeviceFonts> fonts) { deviceFonts_ = std::move(fonts); }
   // Lays out again the text fields whose text scripts changed.
   void UpdateTextFields();
+  // Lays out a field again from its formatted text now (scripts changed its
+  // formats or read its measures), sizing its box when it sizes itself.
+  void LayOutField(Clip& c);
   // Text entry (TextInput.cpp). The input field with the keyboard focus, if any.
   Clip* FocusedField();
   // Gives the focus to an input field (the caret goes to its end) or, with

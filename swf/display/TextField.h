@@ -2,6 +2,7 @@
 // The state of a text field instance: what it shows and how it is laid out.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "swf/display/TextLayout.h"
 
@@ -21,6 +22,10 @@ struct TextFieldState {
   // Frame and fill: a field defined with a border starts with both.
   bool border = false, background = false;
   Rgba borderColor{0, 0, 0, 255}, backgroundColor{255, 255, 255, 255};
+  // The text as laid out: runs of characters, each in its own format.
+  std::vector<TextSpan> spans;
+  // How the box follows its text: 0 not, 1 left edge kept, 2 centre kept, 3 right edge kept.
+  std::uint8_t autoSize = 0;
   TextLayout layout;
   // Text entry: whether the field has the keyboard focus, and how many
   // characters lie before its caret.

@@ -5,6 +5,7 @@
 
 #include "swf/display/Stage.h"
 #include "swf/display/TextField.h"
+#include "swf/format/Text.h"
 
 namespace swf {
 
@@ -85,10 +86,9 @@ void Stage::SetFieldText(Clip& c, const std::string& utf8) {
       f.hasBound = true;
     }
   }
-  auto spans = PlainSpans(utf8, f.format);
-  TextLayouter layouter(*movie_, deviceFonts_.get());
-  f.layout = layouter.Layout(e, spans);
-  f.text = SpansText(spans);
+  f.spans = PlainSpans(utf8, f.format);
+  LayOutField(c);
+  f.text = SpansText(f.spans);
   f.html = f.text;
   c.vars[Key(*this, "text")] = avm1::Value::Str(f.text);
   c.vars[Key(*this, "htmlText")] = avm1::Value::Str(f.html);
@@ -113,12 +113,12 @@ void Stage::StartTextField(Clip& c) {
   c.vars[Key(*this, "borderColor")] = avm1::Value::Num(ColorNumber(c.field->borderColor));
   c.vars[Key(*this, "backgroundColor")] = avm1::Value::Num(ColorNumber(c.field->backgroundColor));
   // A field's text starts as written; its first layout happens in UpdateTextFields.
-  auto spans = e.html ? HtmlSpans(e.initialText, c.field->format) : PlainSpans(e.initialText, c.field->format);
-  c.vars[Key(*this, "text")] = avm1::Value::Str(SpansText(spans));
+  c.field->autoSize = e.autoSize ? 1 : 0;
+  c.field->spans = e.html ? HtmlSpans(e.initialText, c.field->format) : PlainSpans(e.initialText, c.field->format);
+  c.vars[Key(*this, "text")] = avm1::Value::Str(SpansText(c.field->spans));
   c.vars[Key(*this, "htmlText")] = avm1::Value::Str(e.initialText);
-  TextLayouter layouter(*movie_, deviceFonts_.get());
-  c.field->layout = layouter.Layout(*c.field->def, spans);
-  c.field->text = SpansText(spans);
+  LayOutField(c);
+  c.field->text = SpansText(c.field->spans);
   c.field->html = e.initialText;
 }
 
@@ -164,6 +164,36 @@ Clip* Stage::CreateTextField(Clip& parent, const std::string& name, int depth, d
   return obj.clip.get();
 }
 
+void Stage::LayOutField(Clip& c) {
+  TextFieldState& f = *c.field;
+  f.dirty = false;
+  TextLayouter layouter(*movie_, deviceFonts_.get());
+  f.layout = layouter.Layout(*f.def, f.spans);
+  if (!f.autoSize) return;
+  // The box takes the text's height (and its width when lines do not wrap)
+  // plus the gutters, keeping the edge or centre autoSize names in place.
+  const double gutters = 80;
+  Rect& b = f.own->bounds;
+  const Rect was = b;
+  auto pin = [](double v) { return static_cast<std::int32_t>(std::clamp(std::round(v), -1e8, 1e8)); };
+  b.yMax = pin(b.yMin + f.layout.textHeight + gutters);
+  if (!f.def->wordWrap) {
+    const double w = std::ceil(f.layout.textWidth) + gutters;
+    const double left = static_cast<double>(b.xMin), right = static_cast<double>(b.xMax);
+    if (f.autoSize == 1) b.xMax = pin(left + w);
+    else if (f.autoSize == 3) b.xMin = pin(right - w);
+    else {
+      b.xMin = pin((left + right - w) / 2);
+      b.xMax = pin(b.xMin + w);
+    }
+  }
+  if (b.xMin != was.xMin || b.xMax != was.xMax || b.yMax != was.yMax) {
+    // Alignment within the box depends on its width.
+    f.layout = layouter.Layout(*f.def, f.spans);
+    if (c.holder) c.holder->Touch();
+  }
+}
+
 void Stage::UpdateTextFields() {
   const std::string textKey = Key(*this, "text"), htmlKey = Key(*this, "htmlText");
   for (auto& [serial, c] : clips_) {
@@ -206,17 +236,18 @@ void Stage::UpdateTextFields() {
       }
     }
     if (!changed && f.dirty) {
-      html = e.html;
-      source = html ? f.html : f.text;
-      changed = true;
+      // Flags or formats changed, not the text: the same runs laid out again.
+      if (!SpendWork(1 + f.text.size() / 1024)) return;
+      LayOutField(*c);
+      if (c->holder) c->holder->Touch();
+      changed_ = true;
+      continue;
     }
     if (!changed) continue;
-    f.dirty = false;
     if (!SpendWork(1 + source.size() / 1024)) return;
-    auto spans = html ? HtmlSpans(source, f.format) : PlainSpans(source, f.format);
-    TextLayouter layouter(*movie_, deviceFonts_.get());
-    f.layout = layouter.Layout(e, spans);
-    f.text = SpansText(spans);
+    f.spans = html ? HtmlSpans(source, f.format) : PlainSpans(source, f.format);
+    LayOutField(*c);
+    f.text = SpansText(f.spans);
     f.html = html ? source : f.text;
     c->vars[textKey] = avm1::Value::Str(f.text);
     c->vars[htmlKey] = avm1::Value::Str(f.html);

@@ -131,7 +131,8 @@ TextFormat FieldFormat(const EditText& e) {
   f.align = e.align;
   f.leftMargin = e.leftMargin;
   f.rightMargin = e.rightMargin;
-  f.indent = e.indent;
+  // The tag's indent is signed, though read as a count.
+  f.indent = static_cast<std::int16_t>(e.indent);
   f.leading = e.leading;
   return f;
 }
@@ -228,6 +229,8 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base)
       else if (a == "justify") cur.align = 3;
     } else if (name == "font") {
       if (attrs.count("face")) cur.face = attrs["face"];
+      if (attrs.count("kerning")) cur.kerning = std::atof(attrs["kerning"].c_str()) != 0;
+      if (double ls; Pixels(attrs["letterspacing"], ls)) cur.letterSpacing = ls;
       Rgba col;
       if (ParseColor(attrs["color"], col)) cur.color = col;
       const std::string& sz = attrs["size"];
@@ -248,6 +251,89 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base)
   }
   flush();
   return spans;
+}
+
+namespace {
+
+bool SameFormat(const TextFormat& a, const TextFormat& b) {
+  return a.face == b.face && a.size == b.size && a.color == b.color && a.bold == b.bold && a.italic == b.italic &&
+         a.underline == b.underline && a.align == b.align && a.kerning == b.kerning &&
+         a.letterSpacing == b.letterSpacing && a.leftMargin == b.leftMargin && a.rightMargin == b.rightMargin &&
+         a.indent == b.indent && a.leading == b.leading;
+}
+
+// Runs in order with neighbours of one format joined and empty ones gone.
+std::vector<TextSpan> Joined(std::vector<TextSpan> in) {
+  std::vector<TextSpan> out;
+  out.reserve(in.size());
+  for (TextSpan& s : in) {
+    if (s.text.empty()) continue;
+    if (!out.empty() && SameFormat(out.back().format, s.format)) out.back().text += s.text;
+    else out.push_back(std::move(s));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::size_t SpansLength(const std::vector<TextSpan>& spans) {
+  std::size_t n = 0;
+  for (const TextSpan& s : spans) n += s.text.size();
+  return n;
+}
+
+void FormatRange(std::vector<TextSpan>& spans, std::size_t begin, std::size_t end,
+                 const std::function<void(TextFormat&)>& change) {
+  std::vector<TextSpan> out;
+  out.reserve(spans.size() + 2);
+  std::size_t pos = 0;
+  for (const TextSpan& s : spans) {
+    const std::size_t a = pos, b = pos + s.text.size();
+    pos = b;
+    const std::size_t lo = std::clamp(begin, a, b), hi = std::clamp(end, a, b);
+    if (lo >= hi) {
+      out.push_back(s);
+      continue;
+    }
+    if (lo > a) out.push_back({s.text.substr(0, lo - a), s.format});
+    TextSpan mid{s.text.substr(lo - a, hi - lo), s.format};
+    change(mid.format);
+    out.push_back(std::move(mid));
+    if (hi < b) out.push_back({s.text.substr(hi - a), s.format});
+  }
+  out = Joined(std::move(out));
+  // Past the run limit the change is refused rather than the text cut.
+  if (out.size() <= kMaxTextSpans) spans = std::move(out);
+}
+
+void ReplaceRange(std::vector<TextSpan>& spans, std::size_t begin, std::size_t end, const std::u32string& text,
+                  const TextFormat& f) {
+  const std::size_t length = SpansLength(spans);
+  end = std::min(end, length);
+  begin = std::min(begin, end);
+  const std::size_t room = kMaxFieldChars - std::min(kMaxFieldChars, length - (end - begin));
+  std::vector<TextSpan> out;
+  out.reserve(spans.size() + 2);
+  std::size_t pos = 0;
+  bool placed = false;
+  auto place = [&] {
+    if (!placed) out.push_back({text.substr(0, room), f});
+    placed = true;
+  };
+  for (const TextSpan& s : spans) {
+    const std::size_t a = pos, b = pos + s.text.size();
+    pos = b;
+    if (b <= begin) {
+      out.push_back(s);
+      continue;
+    }
+    if (a < begin) out.push_back({s.text.substr(0, begin - a), s.format});
+    if (b > begin) place();
+    if (b > end) out.push_back({s.text.substr(std::max(end, a) - a), s.format});
+  }
+  place();
+  out = Joined(std::move(out));
+  if (out.size() <= kMaxTextSpans) spans = std::move(out);
 }
 
 std::string SpansText(const std::vector<TextSpan>& spans) {
@@ -330,11 +416,24 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
       double adv = 0;
       if (g) {
         adv = g->advance * scale;
+        // Fields step embedded glyphs by whole twips, the fraction dropped.
+        if (font && font->hasLayout && !(device_ && device_->Owns(font))) adv = std::floor(adv);
         if (font && !font->hasLayout && !(device_ && device_->Owns(font))) adv = g->shape.records.empty() ? s.format.size / 4 : 0;
       }
+      adv += s.format.letterSpacing;
       paragraphs.back().push_back({c, &s.format, font, g, scale, adv});
     }
   }
+  // Kerning pairs of embedded fonts, where the format asks for them.
+  for (auto& para : paragraphs)
+    for (std::size_t k = 0; k + 1 < para.size(); ++k) {
+      Item& a = para[k];
+      const Item& b = para[k + 1];
+      if (!a.f->kerning || !a.font || a.font != b.font || a.font->kerning.empty() || a.c > 0xFFFF || b.c > 0xFFFF)
+        continue;
+      auto it = a.font->kerning.find((static_cast<std::uint32_t>(a.c) << 16) | static_cast<std::uint32_t>(b.c));
+      if (it != a.font->kerning.end()) a.advance += it->second * a.scale;
+    }
   const TextFormat fallback = spans.empty() ? FieldFormat(field) : spans.back().format;
   const double gutter = 40;
   const double fieldW = static_cast<double>(field.bounds.xMax) - field.bounds.xMin;
@@ -346,13 +445,15 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
     std::size_t i = 0;
     bool firstOfPara = true;
     do {
-      const double indent = firstOfPara ? pf.indent : 0;
+      // A negative indent pulls the first line left into the margin, no further.
+      const double indent = firstOfPara ? std::max(-pf.leftMargin, pf.indent) : 0;
       // Take words while they fit (at least one word per line).
       std::size_t end = i, lastBreak = i;
       double w = 0, wAtBreak = 0;
       while (end < para.size() && para[end].c != U'\n') {
         double nw = w + para[end].advance;
-        if (field.wordWrap && nw > width - indent && end > i && para[end].c != U' ') {
+        // A line indented past the field's width has no room to wrap in.
+        if (field.wordWrap && width - indent > 0 && nw > width - indent && end > i && para[end].c != U' ') {
           if (lastBreak > i) {
             end = lastBreak;
             w = wAtBreak;
@@ -386,6 +487,17 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
       double x = left + indent;
       if (pf.align == 1) x = left + width - shown;
       else if (pf.align == 2) x = left + indent + (width - indent - shown) / 2;
+      // Justified lines that wrapped share their spare room among their
+      // inner blanks; a paragraph's last line stays flush left.
+      std::size_t inked = end;
+      while (inked > i && para[inked - 1].c == U' ') --inked;
+      double stretch = 0;
+      if (pf.align == 3 && end < para.size() && para[end].c != U'\n') {
+        std::size_t blanks = 0;
+        for (std::size_t k = i; k < inked; ++k) blanks += para[k].c == U' ';
+        if (blanks > 0) stretch = std::max(0.0, width - indent - shown) / static_cast<double>(blanks);
+      }
+      out.textWidth = std::max(out.textWidth, shown + indent + pf.leftMargin + pf.rightMargin);
       const double top = y;
       y += ascent;
       double ux0 = x;
@@ -403,11 +515,13 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
         }
         out.stops.push_back({x, top, y + descent});
         x += it.advance;
+        if (it.c == U' ' && k < inked) x += stretch;
       }
       // The break that ends the line takes its place at the line's end.
       if (end < para.size() && para[end].c == U'\n') out.stops.push_back({x, top, y + descent});
       if (end >= para.size() && &para == &paragraphs.back()) out.stops.push_back({x, top, y + descent});
       if (underlined) out.underlines.push_back({ux0, x, y + 40, std::max(20.0, underlined->f->size / 16), underlined->f->color});
+      out.textHeight = y + descent - (field.bounds.yMin + gutter);
       y += descent + leading;
       firstOfPara = false;
       // A broken line's leading blanks are dropped.

@@ -20,6 +20,8 @@ struct TextFormat {
   Rgba color{0, 0, 0, 255};
   bool bold = false, italic = false, underline = false;
   std::uint8_t align = 0;     // 0 left, 1 right, 2 centre, 3 justify
+  bool kerning = false;       // the font's kerning pairs apply
+  double letterSpacing = 0;   // twips added after every character
   double leftMargin = 0, rightMargin = 0, indent = 0, leading = 0;  // twips
 };
 
@@ -53,6 +55,8 @@ struct TextLayout {
   std::vector<LaidLine> underlines;
   // One stop per character laid out, then one after the last.
   std::vector<CaretStop> stops;
+  // The extent of the laid-out text without the field's gutters, twips.
+  double textWidth = 0, textHeight = 0;
 };
 
 // The most spans (and tags open at once) one field keeps.
@@ -67,6 +71,14 @@ std::vector<TextSpan> PlainSpans(const std::string& utf8, const TextFormat& base
 std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base);
 // The characters of spans as plain text (UTF-8), paragraphs ended by '\r'.
 std::string SpansText(const std::vector<TextSpan>& spans);
+// Characters in spans (a paragraph break counts as one).
+std::size_t SpansLength(const std::vector<TextSpan>& spans);
+// Changes the format of characters [begin, end), splitting runs at the ends.
+void FormatRange(std::vector<TextSpan>& spans, std::size_t begin, std::size_t end,
+                 const std::function<void(TextFormat&)>& change);
+// Puts text in format f in place of characters [begin, end).
+void ReplaceRange(std::vector<TextSpan>& spans, std::size_t begin, std::size_t end, const std::u32string& text,
+                  const TextFormat& f);
 // The field's own format: its font size, colour, alignment and layout values.
 TextFormat FieldFormat(const EditText& e);
 

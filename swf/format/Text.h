@@ -26,6 +26,8 @@ struct Font {
   // Glyph coordinates are in twips of a 1024 em (1, 2) or twentieths of it (3).
   double emSize = 1024;
   double ascent = 0, descent = 0, leading = 0;  // em units
+  // Kerning pairs of the layout table: (left code << 16 | right code) -> em units.
+  std::unordered_map<std::uint32_t, std::int16_t> kerning;
   std::vector<Glyph> glyphs;
   std::unordered_map<std::uint16_t, std::uint16_t> byCode;  // code -> glyph index
   void IndexCodes();

@@ -85,7 +85,17 @@ Font ReadFont(Reader& r, int version) {
     // Advances are read unsigned, as the original does (a "negative" one is a long step).
     for (auto& g : f.glyphs) g.advance = r.U16();
     for (auto& g : f.glyphs) g.bounds = ReadRect(r);
-    // Kerning pairs are not applied.
+    // Kerning pairs; a table cut short keeps the pairs read whole.
+    if (r.Size() - r.Pos() >= 2) {
+      std::size_t pairs = r.U16();
+      const std::size_t each = wideCodes ? 6 : 4;
+      pairs = std::min(pairs, (r.Size() - r.Pos()) / each);
+      for (std::size_t i = 0; i < pairs; ++i) {
+        std::uint32_t a = wideCodes ? r.U16() : r.U8();
+        std::uint32_t b = wideCodes ? r.U16() : r.U8();
+        f.kerning[(a << 16) | b] = r.S16();
+      }
+    }
   }
   f.IndexCodes();
   return f;

@@ -127,6 +127,12 @@ void Renderer::DrawFieldBox(const TextFieldState& field, const Matrix& m, const 
     FillRect({x0, x1, y1, y1 + 1}, id, c);
     FillRect({x0, x0 + 1, y0, y1}, id, c);
     FillRect({x1, x1 + 1, y0, y1}, id, c);
+    // Fields drawn with embedded outlines show the far corner partly covered.
+    if (field.def->useOutlines) {
+      Rgba corner = c;
+      corner.a = static_cast<std::uint8_t>(corner.a * 160 / 255);
+      FillRect({x1, x1 + 1, y1, y1 + 1}, id, corner);
+    }
   }
 }
 

@@ -154,7 +154,17 @@ void WriteFont(BitWriter& w, const Font& f) {
   w.U16(static_cast<std::uint16_t>(static_cast<std::int16_t>(f.leading)));
   for (const Glyph& g : f.glyphs) w.U16(static_cast<std::uint16_t>(static_cast<std::int16_t>(g.advance)));
   for (const Glyph& g : f.glyphs) WriteRect(w, g.bounds);
-  w.U16(0);  // no kerning
+  w.U16(static_cast<std::uint16_t>(f.kerning.size()));
+  for (const auto& [pair, adjust] : f.kerning) {
+    if (wideCodes) {
+      w.U16(static_cast<std::uint16_t>(pair >> 16));
+      w.U16(static_cast<std::uint16_t>(pair));
+    } else {
+      w.U8(static_cast<std::uint8_t>(pair >> 16));
+      w.U8(static_cast<std::uint8_t>(pair));
+    }
+    w.U16(static_cast<std::uint16_t>(adjust));
+  }
 }
 
 MovieWriter& DefineFont(MovieWriter& m, const Font& f) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -201,6 +202,50 @@ TEST(Html, DeepNestingIsBounded) {
   EXPECT_TRUE(spans[0].format.bold);
 }
 
+// Runs as "text" or "text/flags" (b bold, i italic), joined by '|'.
+std::string Runs(const std::vector<TextSpan>& spans) {
+  std::string out;
+  for (const TextSpan& s : spans) {
+    if (!out.empty()) out += '|';
+    for (char32_t c : s.text) out += c == U'\n' ? '~' : static_cast<char>(c);
+    if (s.format.bold || s.format.italic)
+      out += std::string("/") + (s.format.bold ? "b" : "") + (s.format.italic ? "i" : "");
+  }
+  return out;
+}
+
+struct RangeCase {
+  const char* name;
+  std::function<void(std::vector<TextSpan>&)> change;
+  const char* runs;
+};
+
+TEST(Spans, RangesChangeOnlyTheirCharacters) {
+  auto italic = [](TextFormat& f) { f.italic = true; };
+  auto bold = [](TextFormat& f) { f.bold = true; };
+  TextFormat plain, strong;
+  strong.bold = true;
+  const std::vector<RangeCase> cases = {
+      {"format_splits_runs", [&](auto& s) { FormatRange(s, 2, 5, italic); }, "a|b/b|cd/bi|e/i|f"},
+      {"format_joins_equal_neighbours", [&](auto& s) { FormatRange(s, 0, 6, bold); }, "abcdef/b"},
+      {"format_empty_range", [&](auto& s) { FormatRange(s, 3, 3, italic); }, "a|bcd/b|ef"},
+      {"format_past_the_end", [&](auto& s) { FormatRange(s, 5, 99, bold); }, "a|bcd/b|e|f/b"},
+      {"replace_across_runs", [&](auto& s) { ReplaceRange(s, 2, 5, U"XY", plain); }, "a|b/b|XYf"},
+      {"replace_inside_a_run", [&](auto& s) { ReplaceRange(s, 2, 3, U"Z", strong); }, "a|bZd/b|ef"},
+      {"insert_at_end", [&](auto& s) { ReplaceRange(s, 6, 6, U"!", strong); }, "a|bcd/b|ef|!/b"},
+      {"insert_at_start", [&](auto& s) { ReplaceRange(s, 0, 0, U"<", plain); }, "<a|bcd/b|ef"},
+      {"end_before_begin_inserts", [&](auto& s) { ReplaceRange(s, 4, 2, U"-", plain); }, "a|b/b|-|cd/b|ef"},
+      {"delete_everything", [&](auto& s) { ReplaceRange(s, 0, 99, U"", plain); }, ""},
+  };
+  for (const RangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TextSpan> spans = {{U"a", plain}, {U"bcd", strong}, {U"ef", plain}};
+    c.change(spans);
+    EXPECT_EQ(Runs(spans), c.runs);
+    EXPECT_EQ(SpansLength(spans), SpansText(spans).size());
+  }
+}
+
 // Static text: the same line in each font version looks the same.
 std::vector<std::uint8_t> StaticTextMovie(int fontVersion, bool colours) {
   MovieWriter m(8, 200, 80);
@@ -261,11 +306,47 @@ TEST(StaticTextDraw, ColoursOffsetsAndHeights) {
   ExpectGolden(RenderImage(p, 200, 80), "text_static_records");
 }
 
+// Script calls on a field named f: f.method(args), a result traced or dropped.
+using PV = Actions::PushValue;
+struct FieldScript {
+  Actions a;
+  // Pushes the arguments: values, or {key, value, ...} objects when given as Obj.
+  FieldScript& Call(const char* method, std::vector<PV> args, bool keep) {
+    for (auto it = args.rbegin(); it != args.rend(); ++it) a.Push({*it});
+    a.Push({static_cast<int>(args.size()), "f"}).Op(avm1::Op::GetVariable).Push({method}).Op(avm1::Op::CallMethod);
+    if (!keep) a.Op(avm1::Op::Pop);
+    return *this;
+  }
+  // f.method(args..., {key: value})
+  FieldScript& Format(const char* method, std::vector<PV> args, const char* key, PV value) {
+    a.Push({key, value, 1}).Op(avm1::Op::InitObject);
+    for (auto it = args.rbegin(); it != args.rend(); ++it) a.Push({*it});
+    a.Push({static_cast<int>(args.size()) + 1, "f"}).Op(avm1::Op::GetVariable).Push({method}).Op(avm1::Op::CallMethod);
+    a.Op(avm1::Op::Pop);
+    return *this;
+  }
+  // trace(f.method(args).member)
+  FieldScript& TraceMember(const char* method, std::vector<PV> args, const char* member) {
+    Call(method, std::move(args), true);
+    a.Push({member}).Op(avm1::Op::GetMember).Op(avm1::Op::Trace);
+    return *this;
+  }
+  FieldScript& Set(const char* member, PV v) {
+    a.Push({"f"}).Op(avm1::Op::GetVariable).Push({member, v}).Op(avm1::Op::SetMember);
+    return *this;
+  }
+  FieldScript& Show(const char* member) {
+    TraceVar(a, std::string("f.") + member);
+    return *this;
+  }
+};
+
 // Text fields with the box font; each case one field on a 240 x 120 stage.
 struct FieldCase {
   const char* name;
   EditText field;
   const char* script = nullptr;  // text set by script after the first frame
+  std::function<void(FieldScript&)> run = nullptr;  // more script calls on the field
 };
 
 EditText Field(const std::string& text, std::uint8_t align = 0) {
@@ -299,6 +380,21 @@ std::vector<FieldCase> FieldCases() {
   noBorder.multiline = true;
   EditText single = Field("AB\rCD");
   EditText scripted = Field("AB");
+  EditText justify = wrap;
+  justify.align = 3;
+  EditText kerned = Field("<font kerning=\"1\">ABAB CD</font><br>ABAB CD<br><font letterspacing=\"4\">ABAB</font>");
+  kerned.html = kerned.multiline = true;
+  // The first paragraph's indent reaches left past its margin; the second's
+  // lies past the field's width, so its line does not wrap and shows nothing.
+  EditText indents = Field(
+      "<textformat leftmargin=\"10\" indent=\"-30\"><p>ABCD AB CD ABCD AB CD ABCD</p></textformat>"
+      "<textformat indent=\"400\"><p>AB CD ABCD AB CD ABCD AB CD</p></textformat><p>DCBA</p>");
+  indents.html = indents.multiline = indents.wordWrap = true;
+  EditText sized = Field("");
+  sized.bounds = {0, 100 * T, 0, 30 * T};
+  auto autoSize = [](const char* mode) {
+    return [mode](FieldScript& s) { s.Set("autoSize", mode).Set("text", "AB CD"); };
+  };
   return {
       {"field_left", Field("ABCD AB")},
       {"field_center", Field("ABCD AB", 2)},
@@ -309,6 +405,18 @@ std::vector<FieldCase> FieldCases() {
       {"field_multiline_no_border", noBorder},
       {"field_single_line_joins_breaks", single},
       {"field_text_from_script", scripted, "DCBA DC"},
+      {"field_justify", justify},
+      {"field_indent_limits", indents},
+      {"field_kerning_letter_spacing", kerned},
+      {"field_format_ranges", wrap, nullptr,
+       [](FieldScript& s) {
+         s.Format("setTextFormat", {3, 9}, "color", 0xC02020).Format("setTextFormat", {6, 14}, "size", 24);
+         s.Format("setTextFormat", {20, 21}, "align", "center").Format("setTextFormat", {0, 2}, "underline", true);
+         s.Call("replaceText", {14, 16, "DDDD"}, false);
+       }},
+      {"field_autosize_left", sized, nullptr, autoSize("left")},
+      {"field_autosize_center", sized, nullptr, autoSize("center")},
+      {"field_autosize_right", sized, nullptr, autoSize("right")},
   };
 }
 
@@ -318,13 +426,20 @@ TEST_P(FieldGolden, DrawsTheLaidOutText) {
   const FieldCase& c = GetParam();
   MovieWriter m(8, 240, 120);
   m.Background({230, 236, 245, 255});
-  DefineFont(m, BoxFont(1, 3, u"ABCD "));
+  Font font = BoxFont(1, 3, u"ABCD ");
+  font.kerning[(u'A' << 16) | u'B'] = -200 * 20;
+  DefineFont(m, font);
   DefineEditText(m, c.field);
-  m.PlaceNew(1, 3, Translate(10 * T, 10 * T), "field");
+  m.PlaceNew(1, 3, Translate(10 * T, 10 * T), "f");
   if (c.script) {
     Actions a;
-    a.Push({"field"}).Op(avm1::Op::GetVariable).Push({"text", c.script}).Op(avm1::Op::SetMember);
+    a.Push({"f"}).Op(avm1::Op::GetVariable).Push({"text", c.script}).Op(avm1::Op::SetMember);
     m.DoAction(a);
+  }
+  if (c.run) {
+    FieldScript s;
+    c.run(s);
+    m.DoAction(s.a);
   }
   m.ShowFrame();
   Player p;
@@ -366,6 +481,42 @@ TEST(TextField, ScriptSeesAndSetsItsText) {
   p.Load(m.Bytes());
   for (int i = 0; i < 3; ++i) p.Advance();
   EXPECT_EQ(traces, (std::vector<std::string>{"ABCD", "<b>AB</b>CD", "DC", "A"}));
+}
+
+TEST(TextField, RangesOfFormatsFromScript) {
+  MovieWriter m(8, 240, 120);
+  DefineFont(m, BoxFont(1, 3, u"ABCD "));
+  DefineEditText(m, Field("AB"));
+  m.PlaceNew(1, 3, {}, "f");
+  FieldScript s;
+  // Text set and formatted in one script keeps the format.
+  s.Set("text", "ABCD DC").Format("setTextFormat", {1, 3}, "bold", true);
+  s.TraceMember("getTextFormat", {1, 3}, "bold").TraceMember("getTextFormat", {0, 2}, "bold");
+  s.TraceMember("getTextFormat", {0}, "bold").TraceMember("getTextFormat", {}, "bold");
+  s.TraceMember("getTextFormat", {6, 6}, "size");
+  // Paragraph members reach the whole paragraph of the range.
+  s.Format("setTextFormat", {2, 3}, "align", "right").TraceMember("getTextFormat", {}, "align");
+  s.Call("replaceText", {2, 4, "xy"}, false).Show("text").Show("length");
+  s.TraceMember("getTextFormat", {1}, "bold").TraceMember("getTextFormat", {2}, "bold");
+  s.Call("replaceText", {5, 2, "no"}, false).Show("text");
+  // Whole pixels, halves to even.
+  for (double v : {0.5, 1.5, -2.6})
+    s.Format("setNewTextFormat", {}, "indent", v).TraceMember("getNewTextFormat", {}, "indent");
+  // New text takes the new-text format, not the one of the text it replaces.
+  s.Format("setNewTextFormat", {}, "indent", 0).Format("setNewTextFormat", {}, "italic", true).Set("text", "DD");
+  s.TraceMember("getTextFormat", {0}, "bold").TraceMember("getTextFormat", {0}, "italic");
+  s.Show("autoSize").Set("autoSize", true).Show("autoSize").Set("autoSize", "center").Show("autoSize");
+  s.Set("autoSize", "sideways").Show("autoSize").Set("textWidth", 5).Show("textWidth");
+  m.DoAction(s.a).ShowFrame();
+  Player p;
+  std::vector<std::string> traces;
+  p.onTrace = [&](const std::string& t) { traces.push_back(t); };
+  p.Load(m.Bytes());
+  p.Advance();
+  // Glyphs of 16 px advance 9.375 px, stepped in whole twips: "DD" is 18.7 px wide.
+  EXPECT_EQ(traces, (std::vector<std::string>{"true", "null", "false", "null", "16", "right", "ABxy DC", "7", "true",
+                                              "false", "ABxy DC", "0", "2", "-3", "false", "true", "none", "left",
+                                              "center", "none", "18.7"}));
 }
 
 std::vector<std::uint8_t> ReadFile(const char* path) {

@@ -67,6 +67,10 @@ CxForm CxFormOf(Interpreter& in, const Value& ct);
 // A clip's transform object (MovieClip.transform), and setting one.
 Value TransformOf(Interpreter& in, Clip* c);
 void SetTransform(Interpreter& in, Clip* c, const Value& t);
+// Members text fields answer from their layout (textWidth, length, autoSize);
+// false for other names and for clips that are not fields.
+bool GetFieldMember(Interpreter& in, Clip& c, const std::string& name, Value& out);
+bool SetFieldMember(Interpreter& in, Clip& c, const std::string& name, const Value& v);
 
 // A property read (and written) through native functions.
 void Accessor(Interpreter& in, Object* proto, const char* name, avm1::NativeFn get, avm1::NativeFn set);

@@ -29,84 +29,299 @@ TextFieldState* FieldOf(Interpreter& in, const Value& self) {
   return c && c->field ? c->field.get() : nullptr;
 }
 
-// Twips from a member in pixels; false when it is null or not a number.
+// Twips from a member in whole pixels (halves to even, as the original
+// keeps them); false when it is null or not a number.
 bool Twips(Interpreter& in, const Value& v, double& out) {
   if (v.kind == Kind::Null || v.kind == Kind::Undefined) return false;
   double d = in.Num(v);
   if (!std::isfinite(d)) return false;
-  out = std::clamp(d, -10000.0, 10000.0) * 20;
+  out = std::nearbyint(std::clamp(d, -1e6, 1e6)) * 20;
   return true;
 }
 
+// Pixels of a twips value, whole as scripts read them.
+double Pixels(double twips) { return std::nearbyint(twips / 20); }
+
+// Which members a format change touches: those of characters, those of
+// paragraphs (alignment, margins, indent, leading), or both.
+enum Touch { kChars = 1, kParagraphs = 2, kAll = 3 };
+
 // The members of a TextFormat object that are set, written into a format.
-void ApplyFormat(Interpreter& in, const Value& tf, TextFormat& f) {
+void ApplyFormat(Interpreter& in, const Value& tf, TextFormat& f, int touch = kAll) {
   if (tf.kind != Kind::Object) return;
   auto get = [&](const char* name) { return in.GetMember(tf, name); };
   auto set = [](const Value& v) { return v.kind != Kind::Null && v.kind != Kind::Undefined; };
-  if (Value v = get("font"); set(v)) f.face = in.Str(v);
   double px;
-  if (Twips(in, get("size"), px)) f.size = std::max(0.0, px);
-  if (Value v = get("color"); set(v)) {
-    double n = in.Num(v);
-    auto x = static_cast<std::uint32_t>(std::isfinite(n) ? static_cast<std::int64_t>(n) : 0);
-    f.color = {static_cast<std::uint8_t>(x >> 16), static_cast<std::uint8_t>(x >> 8), static_cast<std::uint8_t>(x), 255};
+  if (touch & kChars) {
+    if (Value v = get("font"); set(v)) f.face = in.Str(v);
+    if (Twips(in, get("size"), px)) f.size = std::max(0.0, px);
+    if (Value v = get("color"); set(v)) {
+      double n = in.Num(v);
+      auto x = static_cast<std::uint32_t>(std::isfinite(n) ? static_cast<std::int64_t>(n) : 0);
+      f.color = {static_cast<std::uint8_t>(x >> 16), static_cast<std::uint8_t>(x >> 8), static_cast<std::uint8_t>(x),
+                 255};
+    }
+    if (Value v = get("bold"); set(v)) f.bold = avm1::ToBool(v, 8);
+    if (Value v = get("italic"); set(v)) f.italic = avm1::ToBool(v, 8);
+    if (Value v = get("underline"); set(v)) f.underline = avm1::ToBool(v, 8);
+    if (Value v = get("kerning"); set(v)) f.kerning = avm1::ToBool(v, 8);
+    if (Value v = get("letterSpacing"); set(v)) {
+      const double d = in.Num(v);
+      if (std::isfinite(d)) f.letterSpacing = std::clamp(d, -1e4, 1e4) * 20;
+    }
   }
-  if (Value v = get("bold"); set(v)) f.bold = avm1::ToBool(v, 8);
-  if (Value v = get("italic"); set(v)) f.italic = avm1::ToBool(v, 8);
-  if (Value v = get("underline"); set(v)) f.underline = avm1::ToBool(v, 8);
-  if (Value v = get("align"); set(v)) {
-    std::string s = in.Str(v);
-    if (s == "left") f.align = 0;
-    else if (s == "right") f.align = 1;
-    else if (s == "center") f.align = 2;
-    else if (s == "justify") f.align = 3;
+  if (touch & kParagraphs) {
+    if (Value v = get("align"); set(v)) {
+      std::string s = in.Str(v);
+      if (s == "left") f.align = 0;
+      else if (s == "right") f.align = 1;
+      else if (s == "center") f.align = 2;
+      else if (s == "justify") f.align = 3;
+    }
+    if (Twips(in, get("leftMargin"), px)) f.leftMargin = std::max(0.0, px);
+    if (Twips(in, get("rightMargin"), px)) f.rightMargin = std::max(0.0, px);
+    if (Twips(in, get("indent"), px)) f.indent = px;
+    if (Twips(in, get("leading"), px)) f.leading = px;
   }
-  if (Twips(in, get("leftMargin"), px)) f.leftMargin = std::max(0.0, px);
-  if (Twips(in, get("rightMargin"), px)) f.rightMargin = std::max(0.0, px);
-  if (Twips(in, get("indent"), px)) f.indent = px;
-  if (Twips(in, get("leading"), px)) f.leading = px;
 }
 
-Value FormatObject(Interpreter& in, const TextFormat& f) {
+// What the formats of a range share: a member where they differ is null.
+struct SharedFormat {
+  TextFormat f;
+  bool face = true, size = true, color = true, bold = true, italic = true, underline = true, align = true,
+       kerning = true, letterSpacing = true, leftMargin = true, rightMargin = true, indent = true, leading = true;
+  void Meet(const TextFormat& o) {
+    face = face && o.face == f.face;
+    size = size && o.size == f.size;
+    color = color && o.color == f.color;
+    bold = bold && o.bold == f.bold;
+    italic = italic && o.italic == f.italic;
+    underline = underline && o.underline == f.underline;
+    align = align && o.align == f.align;
+    kerning = kerning && o.kerning == f.kerning;
+    letterSpacing = letterSpacing && o.letterSpacing == f.letterSpacing;
+    leftMargin = leftMargin && o.leftMargin == f.leftMargin;
+    rightMargin = rightMargin && o.rightMargin == f.rightMargin;
+    indent = indent && o.indent == f.indent;
+    leading = leading && o.leading == f.leading;
+  }
+};
+
+Value FormatObject(Interpreter& in, const SharedFormat& s) {
+  const TextFormat& f = s.f;
   Value obj = Value::Obj(in.NewObject(in.GetStage().Script().protos.textFormat));
   static const char* const kAlign[] = {"left", "right", "center", "justify"};
   const std::uint32_t rgb = (f.color.r << 16) | (f.color.g << 8) | f.color.b;
-  in.SetMember(obj, "font", f.face.empty() ? Value::Nul() : Value::Str(f.face));
-  in.SetMember(obj, "size", Value::Num(f.size / 20));
-  in.SetMember(obj, "color", Value::Num(rgb));
-  in.SetMember(obj, "bold", Value::Bool(f.bold));
-  in.SetMember(obj, "italic", Value::Bool(f.italic));
-  in.SetMember(obj, "underline", Value::Bool(f.underline));
+  auto put = [&](const char* name, bool shared, Value v) { in.SetMember(obj, name, shared ? v : Value::Nul()); };
+  put("font", s.face && !f.face.empty(), Value::Str(f.face));
+  put("size", s.size, Value::Num(f.size / 20));
+  put("color", s.color, Value::Num(rgb));
+  put("bold", s.bold, Value::Bool(f.bold));
+  put("italic", s.italic, Value::Bool(f.italic));
+  put("underline", s.underline, Value::Bool(f.underline));
   in.SetMember(obj, "url", Value::Str(""));
   in.SetMember(obj, "target", Value::Str(""));
-  in.SetMember(obj, "align", Value::Str(kAlign[f.align & 3]));
-  in.SetMember(obj, "leftMargin", Value::Num(f.leftMargin / 20));
-  in.SetMember(obj, "rightMargin", Value::Num(f.rightMargin / 20));
-  in.SetMember(obj, "indent", Value::Num(f.indent / 20));
-  in.SetMember(obj, "leading", Value::Num(f.leading / 20));
+  put("align", s.align, Value::Str(kAlign[f.align & 3]));
+  put("leftMargin", s.leftMargin, Value::Num(Pixels(f.leftMargin)));
+  put("rightMargin", s.rightMargin, Value::Num(Pixels(f.rightMargin)));
+  put("indent", s.indent, Value::Num(Pixels(f.indent)));
+  put("leading", s.leading, Value::Num(Pixels(f.leading)));
+  put("kerning", s.kerning, Value::Bool(f.kerning));
+  put("letterSpacing", s.letterSpacing, Value::Num(f.letterSpacing / 20));
   return obj;
 }
 
+Value FormatObject(Interpreter& in, const TextFormat& f) {
+  SharedFormat s;
+  s.f = f;
+  return FormatObject(in, s);
+}
+
+// The field a method was called on, its text as scripts last set it (a
+// text set earlier in the same script is taken in before it is formatted).
+Clip* FieldClip(Interpreter& in, const Value& self) {
+  Clip* c = self.kind == Kind::Clip ? in.ClipOf(self) : nullptr;
+  if (!c || !c->field) return nullptr;
+  in.GetStage().UpdateTextFields();
+  return c;
+}
+
+// A character index from a script value, within [0, length].
+std::size_t Index(Interpreter& in, const Value& v, std::size_t length) {
+  double d = in.Num(v);
+  if (!std::isfinite(d) || d < 0) return 0;
+  return static_cast<std::size_t>(std::min(d, static_cast<double>(length)));
+}
+
+// The range named by the first `indexes` arguments: none, the whole text;
+// one, the character at that index; two, [begin, end).
+void RangeOf(Interpreter& in, Args& a, std::size_t indexes, std::size_t length, std::size_t& begin,
+             std::size_t& end) {
+  begin = 0;
+  end = length;
+  if (indexes == 1) {
+    begin = Index(in, a[0], length);
+    end = std::min(length, begin + 1);
+  } else if (indexes >= 2) {
+    begin = Index(in, a[0], length);
+    end = Index(in, a[1], length);
+  }
+}
+
+// The start of the paragraph holding character i, and the end of the one holding j - 1.
+void ParagraphsAround(const std::vector<TextSpan>& spans, std::size_t& begin, std::size_t& end) {
+  std::u32string all;
+  for (const TextSpan& s : spans) all += s.text;
+  while (begin > 0 && all[begin - 1] != U'\n') --begin;
+  while (end < all.size() && (end == 0 || all[end - 1] != U'\n')) ++end;
+}
+
+// The field's text changed by a script call: its members and layout follow.
+void TextChanged(Interpreter& in, Clip& c) {
+  TextFieldState& f = *c.field;
+  Stage& s = in.GetStage();
+  f.text = SpansText(f.spans);
+  f.html = f.text;
+  const bool lower = s.GetMovie().header.version < 7;
+  c.vars["text"] = Value::Str(f.text);
+  c.vars[lower ? "htmltext" : "htmlText"] = Value::Str(f.html);
+  s.LayOutField(c);
+  if (c.holder) c.holder->Touch();
+  s.MarkChanged();
+}
+
 Value FieldSetNewTextFormat(Interpreter& in, const Value& self, Args& a) {
-  if (TextFieldState* f = FieldOf(in, self)) ApplyFormat(in, Arg(a, 0), f->format);
+  // Text set before stays in the format it had.
+  if (Clip* c = FieldClip(in, self)) ApplyFormat(in, Arg(a, 0), c->field->format);
   return Value::Undef();
 }
 
-// The format of the whole text changes (ranges are taken as the whole field).
+// Character members change over the range, paragraph members over the
+// whole paragraphs the range touches.
 Value FieldSetTextFormat(Interpreter& in, const Value& self, Args& a) {
-  TextFieldState* f = FieldOf(in, self);
-  if (!f || a.empty()) return Value::Undef();
-  ApplyFormat(in, a.back(), f->format);
+  Clip* c = FieldClip(in, self);
+  TextFieldState* f = c ? c->field.get() : nullptr;
+  if (!f || a.empty() || a.back().kind != Kind::Object) return Value::Undef();
+  std::size_t begin, end;
+  RangeOf(in, a, a.size() - 1, SpansLength(f->spans), begin, end);
+  if (begin >= end) return Value::Undef();
+  const Value tf = a.back();
+  FormatRange(f->spans, begin, end, [&](TextFormat& x) { ApplyFormat(in, tf, x, kChars); });
+  ParagraphsAround(f->spans, begin, end);
+  FormatRange(f->spans, begin, end, [&](TextFormat& x) { ApplyFormat(in, tf, x, kParagraphs); });
   f->dirty = true;
   return Value::Undef();
 }
 
-Value FieldGetTextFormat(Interpreter& in, const Value& self, Args&) {
+Value FieldGetTextFormat(Interpreter& in, const Value& self, Args& a) {
+  Clip* c = FieldClip(in, self);
+  TextFieldState* f = c ? c->field.get() : nullptr;
+  if (!f) return Value::Undef();
+  std::size_t begin, end;
+  RangeOf(in, a, a.size(), SpansLength(f->spans), begin, end);
+  SharedFormat shared;
+  bool first = true;
+  std::size_t pos = 0;
+  for (const TextSpan& s : f->spans) {
+    const std::size_t from = pos, to = pos + s.text.size();
+    pos = to;
+    // An empty range answers with the format of the character it stands before.
+    const bool hit = begin < end ? from < end && to > begin : from <= begin && begin < to;
+    if (!hit) continue;
+    if (first) shared.f = s.format;
+    else shared.Meet(s.format);
+    first = false;
+  }
+  if (first) {
+    if (!f->spans.empty() && begin >= pos) shared.f = f->spans.back().format;
+    else shared.f = f->format;
+  }
+  return FormatObject(in, shared);
+}
+
+Value FieldGetNewTextFormat(Interpreter& in, const Value& self, Args&) {
   TextFieldState* f = FieldOf(in, self);
   return f ? FormatObject(in, f->format) : Value::Undef();
 }
 
+// A script's string as field characters: line breaks end paragraphs.
+std::u32string PlainText(const std::string& utf8) {
+  auto spans = PlainSpans(utf8, TextFormat{});
+  return spans.empty() ? std::u32string() : spans[0].text;
+}
+
+// replaceText(begin, end, text): the new text takes the new-text format.
+Value FieldReplaceText(Interpreter& in, const Value& self, Args& a) {
+  Clip* c = FieldClip(in, self);
+  if (!c || a.size() < 3) return Value::Undef();
+  TextFieldState& f = *c->field;
+  const std::size_t length = SpansLength(f.spans);
+  std::size_t begin = Index(in, a[0], length), end = Index(in, a[1], length);
+  if (end < begin) return Value::Undef();
+  in.Spend(1 + length / 1024);
+  ReplaceRange(f.spans, begin, end, PlainText(in.Str(a[2])), f.format);
+  TextChanged(in, *c);
+  return Value::Undef();
+}
+
+// replaceSel(text): the text goes in at the caret, which moves past it.
+Value FieldReplaceSel(Interpreter& in, const Value& self, Args& a) {
+  Clip* c = FieldClip(in, self);
+  if (!c || a.empty()) return Value::Undef();
+  TextFieldState& f = *c->field;
+  const std::size_t length = SpansLength(f.spans);
+  const std::size_t at = std::min(f.caret, length);
+  const std::u32string text = PlainText(in.Str(a[0]));
+  in.Spend(1 + length / 1024);
+  ReplaceRange(f.spans, at, at, text, f.format);
+  f.caret = std::min(at + text.size(), SpansLength(f.spans));
+  TextChanged(in, *c);
+  return Value::Undef();
+}
+
+bool Named(Interpreter& in, const std::string& name, const char* want) {
+  return in.Version() >= 7 ? name == want : ToLower(name) == ToLower(want);
+}
+
 }  // namespace
+
+bool GetFieldMember(Interpreter& in, Clip& c, const std::string& name, Value& out) {
+  TextFieldState& f = *c.field;
+  const bool width = Named(in, name, "textWidth"), height = Named(in, name, "textHeight");
+  if (width || height || Named(in, name, "length")) {
+    // Text or formats a script just set are laid out before they are measured.
+    in.GetStage().UpdateTextFields();
+    if (width) out = Value::Num(std::round(f.layout.textWidth) / 20);
+    else if (height) out = Value::Num(std::round(f.layout.textHeight) / 20);
+    else out = Value::Num(static_cast<double>(SpansLength(f.spans)));
+    return true;
+  }
+  if (Named(in, name, "autoSize")) {
+    static const char* const kModes[] = {"none", "left", "center", "right"};
+    out = Value::Str(kModes[f.autoSize & 3]);
+    return true;
+  }
+  return false;
+}
+
+bool SetFieldMember(Interpreter& in, Clip& c, const std::string& name, const Value& v) {
+  if (Named(in, name, "autoSize")) {
+    TextFieldState& f = *c.field;
+    std::uint8_t mode = 0;
+    if (v.kind == Kind::Bool) mode = avm1::ToBool(v, in.Version()) ? 1 : 0;
+    else {
+      std::string s = in.Str(v);
+      mode = s == "left" ? 1 : s == "center" ? 2 : s == "right" ? 3 : 0;
+    }
+    if (mode != f.autoSize) {
+      f.autoSize = mode;
+      f.dirty = true;
+    }
+    return true;
+  }
+  // Measures are read only.
+  return Named(in, name, "textWidth") || Named(in, name, "textHeight") || Named(in, name, "length");
+}
 
 void InstallTextField(Interpreter& in) {
   Object* g = in.GetStage().Script().global;
@@ -117,7 +332,9 @@ void InstallTextField(Interpreter& in) {
   p.textField = in.NewObject(p.movieClip);
   Method(in, p.textField, "setNewTextFormat", FieldSetNewTextFormat);
   Method(in, p.textField, "setTextFormat", FieldSetTextFormat);
-  Method(in, p.textField, "getNewTextFormat", FieldGetTextFormat);
+  Method(in, p.textField, "getNewTextFormat", FieldGetNewTextFormat);
+  Method(in, p.textField, "replaceText", FieldReplaceText);
+  Method(in, p.textField, "replaceSel", FieldReplaceSel);
   Method(in, p.textField, "getTextFormat", FieldGetTextFormat);
   DefineClass(in, g, "TextField", ObjectCtor, p.textField);
 }
