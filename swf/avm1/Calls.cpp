@@ -130,7 +130,7 @@ Value Interpreter::CallScript(Object* f, const Value& thisv, std::vector<Value>&
     else if (!(fl & 0x20) && superProto) act->Set(Key("super"), "super", superValue());
     if (fl & 0x40) preload(MakeClip("_level0"));
     // A root timeline has no parent, and the parent takes no register then.
-    if ((fl & 0x80) && baseClip && baseClip->parent) preload(MakeClip(s_.TargetPath(*baseClip->parent)));
+    if ((fl & 0x80) && baseClip && baseClip->parent) preload(MakeClip(*baseClip->parent));
     if (fl & 0x100) preload(Value::Obj(s_.Script().global));
     if (fl & 0x02) child.this_ = Value::Undef();
     for (std::size_t i = 0; i < sf.params.size(); ++i) {

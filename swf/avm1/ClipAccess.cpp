@@ -27,7 +27,7 @@ double Extent(const Clip& c, const Matrix& m, bool height) {
 Value Interpreter::StartNewClip(Clip* c, const Value& init) {
   if (!c) return Value::Undef();
   std::uint64_t serial = c->serial;
-  Value ref = MakeClip(s_.TargetPath(*c));
+  Value ref = MakeClip(*c);
   if (init.kind == Kind::Object)
     for (const std::string& n : EnumerateNames(init)) SetMember(ref, n, GetMember(init, n));
   if (Clip* k = s_.FindClip(serial)) s_.StartClip(*k);
@@ -42,7 +42,11 @@ Value Interpreter::DuplicateClip(Clip* src, const std::string& name, double dept
 }
 
 Clip* Interpreter::ClipOf(const Value& v) {
-  if (v.kind == Kind::Clip) return s_.ResolveTarget(s_.root_.get(), v.str());
+  if (v.kind == Kind::Clip) {
+    if (v.clipSerial)
+      if (Clip* c = s_.FindClip(v.clipSerial)) return c;
+    return s_.ResolveTarget(s_.root_.get(), v.str());
+  }
   if (v.kind == Kind::String) return s_.ResolveTarget(Original(), v.str());
   return nullptr;
 }
@@ -147,7 +151,7 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   int prop = PropertyIndex(name);
   if (prop >= 0) return GetProperty(c, prop);
   std::string low = version_ >= 7 ? name : ToLower(name);
-  if (low == "_parent") return c->parent ? MakeClip(s_.TargetPath(*c->parent)) : Value::Undef();
+  if (low == "_parent") return c->parent ? MakeClip(*c->parent) : Value::Undef();
   if (low == "_root") return MakeClip("_level0");
   if (low == "_global" && version_ >= 6) return Value::Obj(s_.Script().global);
   Value effect;
@@ -165,7 +169,7 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   Spend(c->displayList.size() / 256);
   for (auto& [d, o] : c->displayList)
     if (o.clip && (version_ >= 7 ? o.name == name : ToLower(o.name) == low))
-      return MakeClip(s_.TargetPath(*o.clip));
+      return MakeClip(*o.clip);
   Object* proto = c->field && s_.Script().protos.textField ? s_.Script().protos.textField : s_.Script().protos.movieClip;
   const Value* v = FindInChain(proto, Key(name), nullptr);
   return v ? *v : Value::Undef();
@@ -225,7 +229,7 @@ void Interpreter::GetUrl(const std::string& url, const std::string& target) {
   if (!target.empty() && target[0] != '_') {
     Value found;
     Clip* base = Original();
-    if (base && ResolvePath(MakeClip(s_.TargetPath(*base)), target, false, false, found) && found.kind == Kind::Clip)
+    if (base && ResolvePath(MakeClip(*base), target, false, false, found) && found.kind == Kind::Clip)
       return;
   }
   // "blank" in any case is the new window the player calls "_blank".

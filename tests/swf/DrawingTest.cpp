@@ -402,6 +402,19 @@ const GeometryCase kGeometry[] = {
        a.Op(op::GetMember).Push({"rgb"}).Op(op::GetMember).Op(op::Trace);
      },
      {"(a=2, b=0, c=0, d=1, tx=100, ty=50)", "(x=116, y=58, w=88, h=24)", "65408"}},
+    {"a reference keeps its clip when another takes the name",
+     [](Actions& a) {
+       Keep(a, "first", "_root", "createEmptyMovieClip", {Val("twin"), Val(5)});
+       Keep(a, "second", "_root", "createEmptyMovieClip", {Val("twin"), Val(6)});
+       SetMember(a, "first", "_x", 10);
+       SetMember(a, "second", "_x", 20);
+       TraceMember(a, "first", "_x");
+       TraceMember(a, "second", "_x");
+       // Once its clip is gone the reference finds the name's new holder.
+       Do(a, "first", "removeMovieClip", {});
+       TraceMember(a, "first", "_x");
+     },
+     {"10", "20", "20"}},
 };
 
 class Geometry : public ::testing::TestWithParam<GeometryCase> {};
