@@ -219,6 +219,27 @@ const DrawScene kScenes[] = {
        a.Push({"setMask"}).Op(op::CallMethod).Op(op::Pop);
        return a;
      }},
+    {"drawing_gradient_ratios",
+     [] {
+       // Four linear gradients, red to blue along x, one per column; only
+       // ratios that cut to 0..255 and at most eight arguments draw.
+       Actions a;
+       NewClip(a, "mc", 1);
+       const double x[] = {5, 45, 85, 125};
+       const V lows[] = {-0.99, -1, 0, 0};
+       const V highs[] = {255.9, 255, 256, 255};
+       for (int i = 0; i < 4; ++i) {
+         std::vector<Emit> args = {Val("linear"), Arr({0xFF0000, 0x0000FF}), Arr({100, 100}), Arr({lows[i], highs[i]}),
+                                   Obj({{"matrixType", "box"}, {"x", x[i]}, {"y", 5}, {"w", 30}, {"h", 110}, {"r", 0}}),
+                                   Val("pad"), Val("linearRGB"), Val(0)};
+         if (i == 3) args.push_back(Val("extra"));
+         Do(a, "mc", "lineStyle", {Val(1), Val(0)});
+         Do(a, "mc", "beginGradientFill", args);
+         Rect(a, "mc", x[i], 5, x[i] + 30, 115);
+         Do(a, "mc", "endFill", {});
+       }
+       return a;
+     }},
 };
 
 class Drawn : public ::testing::TestWithParam<DrawScene> {};
