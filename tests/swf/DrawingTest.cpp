@@ -240,6 +240,24 @@ const DrawScene kScenes[] = {
        }
        return a;
      }},
+    {"drawing_mask_fills_only",
+     [] {
+       // The mask's thick outline adds nothing: only its filled square shows the stripes.
+       Actions a;
+       NewClip(a, "stripes", 1);
+       for (int i = 0; i < 8; ++i) {
+         Do(a, "stripes", "beginFill", {Val(i % 2 ? 0x000080 : 0xE0A000)});
+         Rect(a, "stripes", i * 20, 0, i * 20 + 20, 120);
+         Do(a, "stripes", "endFill", {});
+       }
+       NewClip(a, "box", 2);
+       Do(a, "box", "lineStyle", {Val(20), Val(0x00FF00)});
+       Do(a, "box", "beginFill", {Val(0xFFFFFF)});
+       Rect(a, "box", 40, 30, 120, 90);
+       Do(a, "box", "endFill", {});
+       Do(a, "stripes", "setMask", {Var("box")});
+       return a;
+     }},
 };
 
 class Drawn : public ::testing::TestWithParam<DrawScene> {};
@@ -423,6 +441,17 @@ const GeometryCase kGeometry[] = {
        a.Op(op::GetMember).Push({"rgb"}).Op(op::GetMember).Op(op::Trace);
      },
      {"(a=2, b=0, c=0, d=1, tx=100, ty=50)", "(x=116, y=58, w=88, h=24)", "65408"}},
+    {"setMask takes names, numbers and colon paths",
+     [](Actions& a) {
+       a.Push({"7", "tri"}).Op(op::GetVariable).Op(op::SetVariable);
+       for (const V& v : std::vector<V>{"tri", "_level0:tri", "_level0:_root.tri", 7, "nothing", -1, Actions::Null{}})
+         Call(a, "mc", "setMask", {Val(v)}).Op(op::Trace);
+       Call(a, "mc", "setMask", {}).Op(op::Trace);
+       // A clip cannot mask itself or be masked by the main movie.
+       Call(a, "mc", "setMask", {Var("mc")}).Op(op::Trace);
+       Call(a, "mc", "setMask", {Var("_root")}).Op(op::Trace);
+     },
+     {"true", "true", "true", "true", "false", "false", "true", "undefined", "false", "false"}},
     {"a reference keeps its clip when another takes the name",
      [](Actions& a) {
        Keep(a, "first", "_root", "createEmptyMovieClip", {Val("twin"), Val(5)});
