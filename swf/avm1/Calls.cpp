@@ -133,7 +133,7 @@ Value Interpreter::CallScript(Object* f, const Value& thisv, std::vector<Value>&
     else if (!(fl & 0x20) && superProto) act->Set(Key("super"), "super", superValue());
     if (fl & 0x40) preload(MakeClip("_level0"));
     // A root timeline has no parent, and the parent takes no register then.
-    if ((fl & 0x80) && baseClip && baseClip->parent) preload(MakeClip(s_.TargetPath(*baseClip->parent)));
+    if ((fl & 0x80) && baseClip && baseClip->parent) preload(MakeClip(*baseClip->parent));
     if (fl & 0x100) preload(Value::Obj(s_.Script().global));
     // Preloaded or suppressed, `this` is no name in the function.
     if (fl & 0x03) child.this_ = Value::Undef();

@@ -31,7 +31,7 @@ double Extent(const Clip& c, const Matrix& m, bool height) {
 Value Interpreter::StartNewClip(Clip* c, const Value& init) {
   if (!c) return Value::Undef();
   std::uint64_t serial = c->serial;
-  Value ref = MakeClip(s_.TargetPath(*c));
+  Value ref = MakeClip(*c);
   s_.BindClass(*c);
   if (init.kind == Kind::Object)
     for (const std::string& n : EnumerateNames(init)) SetMember(ref, n, GetMember(init, n));
@@ -51,7 +51,11 @@ Value Interpreter::DuplicateClip(Clip* src, const std::string& name, double dept
 }
 
 Clip* Interpreter::ClipOf(const Value& v) {
-  if (v.kind == Kind::Clip) return s_.ResolveTarget(s_.root_.get(), v.str());
+  if (v.kind == Kind::Clip) {
+    if (v.clipSerial)
+      if (Clip* c = s_.FindClip(v.clipSerial)) return c;
+    return s_.ResolveTarget(s_.root_.get(), v.str());
+  }
   if (v.kind == Kind::String) return s_.ResolveTarget(Original(), v.str());
   return nullptr;
 }
@@ -170,7 +174,7 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
     // Before SWF 6 a button is no object of its own: scripts see the clip holding it.
     Clip* p = c->parent;
     while (p && p->button && version_ < 6 && p->parent) p = p->parent;
-    return p ? MakeClip(s_.TargetPath(*p)) : Value::Undef();
+    return p ? MakeClip(*p) : Value::Undef();
   }
   if (low == "_root") return MakeClip("_level0");
   if (low == "_global" && version_ >= 6) return Value::Obj(s_.Script().global);
@@ -190,13 +194,13 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   Spend(c->displayList.size() / 256);
   for (auto& [d, o] : c->displayList)
     if (o.clip && (version_ >= 7 ? o.name == name : Object::Lower(o.name) == Object::Lower(name)))
-      return MakeClip(s_.TargetPath(o.clip->button && version_ < 6 ? *c : *o.clip));
-  if (low == "__proto__") return c->proto.kind == Kind::Object ? c->proto : Value::Obj(ProtoOf(MakeClip(s_.TargetPath(*c))));
+      return MakeClip(o.clip->button && version_ < 6 ? *c : *o.clip);
+  if (low == "__proto__") return c->proto.kind == Kind::Object ? c->proto : Value::Obj(ProtoOf(MakeClip(*c)));
   Object* proto = c->proto.kind == Kind::Object ? c->proto.obj
                   : c->field && s_.Script().protos.textField ? s_.Script().protos.textField
                                                              : s_.Script().protos.movieClip;
   avm1::Property* p = FindPropInChain(proto, Key(name));
-  if (p && p->getter) return Call(Value::Obj(p->getter), MakeClip(s_.TargetPath(*c)), {});
+  if (p && p->getter) return Call(Value::Obj(p->getter), MakeClip(*c), {});
   return p ? p->value : Value::Undef();
 }
 
@@ -220,7 +224,7 @@ void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v
                     : c->field && s_.Script().protos.textField ? s_.Script().protos.textField
                                                                : s_.Script().protos.movieClip;
     if (avm1::Property* p = FindPropInChain(proto, key); p && (p->getter || p->setter)) {
-      if (p->setter) Call(Value::Obj(p->setter), MakeClip(s_.TargetPath(*c)), {v});
+      if (p->setter) Call(Value::Obj(p->setter), MakeClip(*c), {v});
       return;
     }
   }
@@ -276,7 +280,7 @@ void Interpreter::GetUrl(const std::string& url, const std::string& target) {
   if (!target.empty() && target[0] != '_') {
     Value found;
     Clip* base = Original();
-    if (base && ResolvePath(MakeClip(s_.TargetPath(*base)), target, false, false, found) && found.kind == Kind::Clip)
+    if (base && ResolvePath(MakeClip(*base), target, false, false, found) && found.kind == Kind::Clip)
       return;
   }
   // "blank" in any case is the new window the player calls "_blank".

@@ -56,7 +56,7 @@ void Interpreter::RunHandler(const char* method) {
   Clip* c = Original();
   if (!c) return;
   try {
-    CallMethod(MakeClip(s_.TargetPath(*c)), method, {});
+    CallMethod(MakeClip(*c), method, {});
   } catch (const ScriptHalt&) {
   } catch (const ScriptThrow&) {
   } catch (const Error&) {

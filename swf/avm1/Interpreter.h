@@ -62,10 +62,12 @@ class Interpreter {
     if (s.capacity() > s.size() + s.size() / 8 + 64) s.shrink_to_fit();  // grown by appending
     return Value::Str(std::move(s), &s_.Script().strings);
   }
-  Value MakeClip(std::string path) {
+  Value MakeClip(std::string path, std::uint64_t serial = 0) {
     if (s_.Script().HeapBytes() + path.size() > limits::kMaxScriptHeapBytes) s_.Script().Halt(Limit::ScriptHeap);
-    return Value::ClipRef(std::move(path), &s_.Script().strings);
+    return Value::ClipRef(std::move(path), &s_.Script().strings, serial);
   }
+  // A reference to this very clip, not to whichever clip later holds its path.
+  Value MakeClip(const Clip& c) { return MakeClip(s_.TargetPath(c), c.serial); }
   // n more array elements (or stored values) are about to be kept.
   void ChargeElements(std::size_t n) { s_.Script().ChargeHeap(n * sizeof(Value)); }
   Value Boolean(bool b) { return version_ >= 5 ? Value::Bool(b) : Value::Num(b ? 1 : 0); }

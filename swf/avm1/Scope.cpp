@@ -38,7 +38,7 @@ void Interpreter::ForEachScope(const std::function<bool(const Value&)>& visit) {
   for (Object* n = scope_; n; n = n->scopeParent)
     if (visit(n->cls == Class::Activation ? Value::Obj(n) : n->primitive)) return;
   if (Clip* c = Scope())
-    if (visit(MakeClip(s_.TargetPath(*c)))) return;
+    if (visit(MakeClip(*c))) return;
   visit(Value::Obj(s_.Script().global));
 }
 
@@ -82,7 +82,7 @@ bool Interpreter::ResolvePath(Value at, std::string_view path, bool firstInScope
       path.remove_prefix(std::min<std::size_t>(3, path.size()));
       Clip* c = at.kind == Kind::Clip ? ClipOf(at) : nullptr;
       if (!c || !c->parent) return false;
-      next = MakeClip(s_.TargetPath(*c->parent));
+      next = MakeClip(*c->parent);
     } else {
       // ':' and '/' end a name everywhere, '.' only until a '/' was seen.
       std::size_t e = 0;
@@ -101,7 +101,7 @@ bool Interpreter::ResolvePath(Value at, std::string_view path, bool firstInScope
       } else if (Clip* c = at.kind == Kind::Clip ? ClipOf(at) : nullptr) {
         // Children come before the clip's variables here, unlike member access.
         if (Clip* child = ChildNamed(c, ident))
-          next = MakeClip(s_.TargetPath(child->button && version_ < 6 ? *c : *child));
+          next = MakeClip(child->button && version_ < 6 ? *c : *child);
         else next = GetMember(at, ident);
       } else {
         next = GetMember(at, ident);
@@ -131,7 +131,7 @@ Value Interpreter::GetVariable(const std::string& name) {
     Clip* self = Original() ? Original() : scope;
     if (self)
       if (auto it = self->vars.find(Key(name)); it != self->vars.end()) return it->second;
-    return self ? MakeClip(s_.TargetPath(*self)) : Value::Undef();
+    return self ? MakeClip(*self) : Value::Undef();
   }
   if (name.find_first_of(":./") != std::string::npos) {
     std::string head, var;

@@ -21,6 +21,7 @@ struct Value {
   double num = 0;
   bool b = false;
   Object* obj = nullptr;  // Object: owned by the stage's heap
+  std::uint64_t clipSerial = 0;  // Clip: the clip it was made for, 0 for a path alone
 
   static Value Undef() { return {}; }
   static Value Nul() { Value v; v.kind = Kind::Null; return v; }
@@ -29,8 +30,12 @@ struct Value {
   // A metered string counts its bytes in `meter` until the last copy dies;
   // the meter must outlive every value made with it.
   static Value Str(std::string s, StringMeter* meter = nullptr) { return Text(Kind::String, std::move(s), meter); }
-  static Value ClipRef(std::string path, StringMeter* meter = nullptr) {
-    return Text(Kind::Clip, std::move(path), meter);
+  // A clip by its target path and, when known, its serial: the reference
+  // follows that clip while it lives, and the path once it is gone.
+  static Value ClipRef(std::string path, StringMeter* meter = nullptr, std::uint64_t serial = 0) {
+    Value v = Text(Kind::Clip, std::move(path), meter);
+    v.clipSerial = serial;
+    return v;
   }
   static Value Obj(Object* o) { Value v; v.kind = Kind::Object; v.obj = o; return v; }
   bool IsObject() const { return kind == Kind::Object; }

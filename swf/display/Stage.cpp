@@ -205,7 +205,7 @@ void Stage::CallClass(Clip& c) {
   if (!ctor.IsObject() || !ctor.obj->IsFunction()) return;
   Interpreter in(*this, c.serial);
   try {
-    in.Call(ctor, in.MakeClip(TargetPath(c)), {});
+    in.Call(ctor, in.MakeClip(c), {});
   } catch (const ScriptHalt&) {
   } catch (const ScriptThrow&) {
   } catch (const Error&) {

@@ -14,7 +14,10 @@ struct LinearLight {
   LinearLight() {
     for (int i = 0; i < 256; ++i) {
       const double c = i / 255.0;
-      toLinear[i] = static_cast<float>(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+      const double l = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+      // Stops pass through 8-bit linear light, truncated: dark channels
+      // come back darker, as the reference player's do.
+      toLinear[i] = static_cast<float>(std::floor(l * 255.0 + 1e-9) / 255.0);
     }
     for (int i = 0; i < 4096; ++i) {
       const double l = i / 4095.0;

@@ -715,6 +715,8 @@ void Renderer::DrawShape(const Shape& shape, const ShapeGeometry& g, const Matri
       AppendPath(path, part.segments, m);
       canvas_->Fill(path, paint, rule, aa_);
     }
+    // Lines give a mask no coverage: only fills cut it out.
+    if (maskMode_) continue;
     for (const auto& part : grp.lines) {
       if (part.segments.empty()) continue;
       if (part.segments.size() > budget_) return Stop(Limit::DrawEdges);

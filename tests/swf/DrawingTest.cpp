@@ -219,6 +219,45 @@ const DrawScene kScenes[] = {
        a.Push({"setMask"}).Op(op::CallMethod).Op(op::Pop);
        return a;
      }},
+    {"drawing_gradient_ratios",
+     [] {
+       // Four linear gradients, red to blue along x, one per column; only
+       // ratios that cut to 0..255 and at most eight arguments draw.
+       Actions a;
+       NewClip(a, "mc", 1);
+       const double x[] = {5, 45, 85, 125};
+       const V lows[] = {-0.99, -1, 0, 0};
+       const V highs[] = {255.9, 255, 256, 255};
+       for (int i = 0; i < 4; ++i) {
+         std::vector<Emit> args = {Val("linear"), Arr({0xFF0000, 0x0000FF}), Arr({100, 100}), Arr({lows[i], highs[i]}),
+                                   Obj({{"matrixType", "box"}, {"x", x[i]}, {"y", 5}, {"w", 30}, {"h", 110}, {"r", 0}}),
+                                   Val("pad"), Val("linearRGB"), Val(0)};
+         if (i == 3) args.push_back(Val("extra"));
+         Do(a, "mc", "lineStyle", {Val(1), Val(0)});
+         Do(a, "mc", "beginGradientFill", args);
+         Rect(a, "mc", x[i], 5, x[i] + 30, 115);
+         Do(a, "mc", "endFill", {});
+       }
+       return a;
+     }},
+    {"drawing_mask_fills_only",
+     [] {
+       // The mask's thick outline adds nothing: only its filled square shows the stripes.
+       Actions a;
+       NewClip(a, "stripes", 1);
+       for (int i = 0; i < 8; ++i) {
+         Do(a, "stripes", "beginFill", {Val(i % 2 ? 0x000080 : 0xE0A000)});
+         Rect(a, "stripes", i * 20, 0, i * 20 + 20, 120);
+         Do(a, "stripes", "endFill", {});
+       }
+       NewClip(a, "box", 2);
+       Do(a, "box", "lineStyle", {Val(20), Val(0x00FF00)});
+       Do(a, "box", "beginFill", {Val(0xFFFFFF)});
+       Rect(a, "box", 40, 30, 120, 90);
+       Do(a, "box", "endFill", {});
+       Do(a, "stripes", "setMask", {Var("box")});
+       return a;
+     }},
 };
 
 class Drawn : public ::testing::TestWithParam<DrawScene> {};
@@ -402,6 +441,30 @@ const GeometryCase kGeometry[] = {
        a.Op(op::GetMember).Push({"rgb"}).Op(op::GetMember).Op(op::Trace);
      },
      {"(a=2, b=0, c=0, d=1, tx=100, ty=50)", "(x=116, y=58, w=88, h=24)", "65408"}},
+    {"setMask takes names, numbers and colon paths",
+     [](Actions& a) {
+       a.Push({"7", "tri"}).Op(op::GetVariable).Op(op::SetVariable);
+       for (const V& v : std::vector<V>{"tri", "_level0:tri", "_level0:_root.tri", 7, "nothing", -1, Actions::Null{}})
+         Call(a, "mc", "setMask", {Val(v)}).Op(op::Trace);
+       Call(a, "mc", "setMask", {}).Op(op::Trace);
+       // A clip cannot mask itself or be masked by the main movie.
+       Call(a, "mc", "setMask", {Var("mc")}).Op(op::Trace);
+       Call(a, "mc", "setMask", {Var("_root")}).Op(op::Trace);
+     },
+     {"true", "true", "true", "true", "false", "false", "true", "undefined", "false", "false"}},
+    {"a reference keeps its clip when another takes the name",
+     [](Actions& a) {
+       Keep(a, "first", "_root", "createEmptyMovieClip", {Val("twin"), Val(5)});
+       Keep(a, "second", "_root", "createEmptyMovieClip", {Val("twin"), Val(6)});
+       SetMember(a, "first", "_x", 10);
+       SetMember(a, "second", "_x", 20);
+       TraceMember(a, "first", "_x");
+       TraceMember(a, "second", "_x");
+       // Once its clip is gone the reference finds the name's new holder.
+       Do(a, "first", "removeMovieClip", {});
+       TraceMember(a, "first", "_x");
+     },
+     {"10", "20", "20"}},
 };
 
 class Geometry : public ::testing::TestWithParam<GeometryCase> {};

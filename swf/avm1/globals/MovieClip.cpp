@@ -56,7 +56,7 @@ Value ClipCreateTextField(Interpreter& in, const Value& self, Args& a) {
   Clip* k = in.GetStage().CreateTextField(*c, name, avm1::ToInt32(depth), in.Num(a[2]) * 20, in.Num(a[3]) * 20,
                                           in.Num(a[4]) * 20, in.Num(a[5]) * 20);
   if (!k || in.GetStage().GetMovie().header.version < 8) return Value::Undef();
-  return in.MakeClip(in.GetStage().TargetPath(*k));
+  return in.MakeClip(*k);
 }
 Value ClipAttachMovie(Interpreter& in, const Value& self, Args& a) {
   Clip* c = SelfClip(in, self);
@@ -100,7 +100,7 @@ Value ClipInstanceAtDepth(Interpreter& in, const Value& self, Args& a) {
   auto it = c->displayList.find(avm1::ToInt32(d) + Stage::kDepthOffset);
   if (it == c->displayList.end()) return Value::Undef();
   // Objects scripts cannot address (shapes) answer with their clip.
-  return in.MakeClip(in.GetStage().TargetPath(it->second.clip ? *it->second.clip : *c));
+  return in.MakeClip(it->second.clip ? *it->second.clip : *c);
 }
 Value ClipSwapDepths(Interpreter& in, const Value& self, Args& a) {
   Clip* c = SelfClip(in, self);

@@ -90,6 +90,8 @@ std::vector<Value> Elements(Interpreter& in, const Value& v) {
 // A gradient fill from the arguments of beginGradientFill and
 // lineGradientStyle; nullopt when they do not make one.
 std::optional<FillStyle> GradientFill(Interpreter& in, const Args& a) {
+  // Extra arguments make no gradient.
+  if (a.size() > 8) return std::nullopt;
   const std::string type = in.Str(Arg(a, 0));
   if (type != "linear" && type != "radial") return std::nullopt;
   std::vector<Value> colors = Elements(in, Arg(a, 1)), alphas = Elements(in, Arg(a, 2)),
@@ -100,10 +102,11 @@ std::optional<FillStyle> GradientFill(Interpreter& in, const Args& a) {
   if (!GradientMatrix(in, Arg(a, 4), f.matrix)) return std::nullopt;
   f.type = type == "linear" ? FillStyle::Linear : FillStyle::Radial;
   for (std::size_t i = 0; i < std::min<std::size_t>(n, 15); ++i) {
-    double r = in.Num(ratios[i]);
+    // Ratios count in whole steps, fractions cut off; out of range refuses the gradient.
+    const std::int32_t r = avm1::ToInt32(in.Num(ratios[i]));
     if (r < 0 || r > 255) return std::nullopt;
     GradientRecord rec;
-    rec.ratio = static_cast<std::uint8_t>(std::isnan(r) ? 0 : r);
+    rec.ratio = static_cast<std::uint8_t>(r);
     rec.color = Color(in, colors[i], alphas[i]);
     f.gradient.records.push_back(rec);
   }

@@ -85,21 +85,47 @@ Value HitTest(Interpreter& in, const Value& self, Args& a) {
                     q.yMin <= p.yMax);
 }
 
+// The clip setMask names: a reference, or text (a number too) read as a
+// variable or target path from the calling code, "_level0:mc" included.
+Clip* MaskArg(Interpreter& in, const Value& v) {
+  if (v.kind == Kind::Clip) return in.ClipOf(v);
+  if (v.kind != Kind::String && v.kind != Kind::Number) return nullptr;
+  std::string name = in.Str(v);
+  Clip* base = in.Original();
+  if (name.empty() || !base) return nullptr;
+  Stage& s = in.GetStage();
+  if (std::size_t colon = name.rfind(':'); colon != std::string::npos) {
+    base = s.ResolveTarget(base, name.substr(0, colon));
+    name.erase(0, colon + 1);
+    if (!base || name.empty()) return nullptr;
+  }
+  if (Clip* c = s.ResolveTarget(base, name)) return c;
+  // A variable of that timeline holding a clip.
+  const Value held = in.GetMember(in.MakeClip(*base), name);
+  return held.kind == Kind::Clip ? in.ClipOf(held) : nullptr;
+}
+
 Value SetMask(Interpreter& in, const Value& self, Args& a) {
   Clip* c = SelfClip(in, self);
-  if (!c) return Value::Undef();
+  if (!c || a.empty()) return Value::Undef();
   // A timeline mask is no script's to mask.
   if (c->holder && c->holder->clipDepth) return in.Boolean(true);
+  Clip* mask = nullptr;
+  if (a[0].kind != Kind::Undefined && a[0].kind != Kind::Null) {
+    mask = MaskArg(in, a[0]);
+    // The main movie and the clip's own ancestors hold it: they cannot mask
+    // it. A name that finds no clip changes nothing.
+    auto holds = [c](const Clip* m) {
+      for (const Clip* k = c; k; k = k->parent)
+        if (k == m) return true;
+      return false;
+    };
+    if (!mask || !mask->parent || holds(mask)) return in.Boolean(false);
+  }
   Stage& s = in.GetStage();
   if (Clip* old = s.ClipBySerial(c->maskedBy); old && old->masking == c->serial) old->masking = 0;
   c->maskedBy = 0;
-  // The main movie and the clip's own ancestors hold it: they cannot mask it.
-  auto holds = [c](const Clip* m) {
-    for (const Clip* k = c; k; k = k->parent)
-      if (k == m) return true;
-    return false;
-  };
-  if (Clip* mask = ClipArg(in, Arg(a, 0)); mask && mask->parent && !holds(mask)) {
+  if (mask) {
     // A mask serves one clip: the one it masked before goes unmasked.
     if (Clip* prev = s.ClipBySerial(mask->masking)) prev->maskedBy = 0;
     mask->masking = c->serial;

@@ -75,7 +75,7 @@ Value GetPixelBounds(Interpreter& in, const Value& self, Args&) {
 
 Value TransformOf(Interpreter& in, Clip* c) {
   if (!c) return Value::Undef();
-  return NewGeom(in, "Transform", {in.MakeClip(in.GetStage().TargetPath(*c))});
+  return NewGeom(in, "Transform", {in.MakeClip(*c)});
 }
 
 void SetTransform(Interpreter& in, Clip* c, const Value& t) {

@@ -39,11 +39,11 @@ void Interpreter::ObjectOp(Op op) {
       std::vector<Value> args = PopArgs();
       Value f = GetVariable(name);
       Value self;  // a plain call runs with the calling timeline as this
-      if (Clip* c = Scope()) self = MakeClip(s_.TargetPath(*c));
+      if (Clip* c = Scope()) self = MakeClip(*c);
       // A MovieClip method called by its bare name works on the scope's clip.
       if (self.kind == Kind::Undefined && f.IsObject() && f.obj->native)
         if (const Value* m = FindInChain(s_.Script().protos.movieClip, Key(name), nullptr); m && m->obj == f.obj)
-          if (Clip* c = Scope()) self = MakeClip(s_.TargetPath(*c));
+          if (Clip* c = Scope()) self = MakeClip(*c);
       Push(Call(f, self, std::move(args)));
       HaltIfRemoved();
       break;

@@ -23,7 +23,7 @@ void Interpreter::SetTargetPath(const std::string& path) {
   Clip* base = Original();
   Value found;
   Clip* c = nullptr;
-  if (base && ResolvePath(MakeClip(s_.TargetPath(*base)), path, false, false, found) && found.kind == Kind::Clip)
+  if (base && ResolvePath(MakeClip(*base), path, false, false, found) && found.kind == Kind::Clip)
     c = ClipOf(found);
   // A target that names no clip leaves the timeline actions nowhere to go;
   // names then resolve on the root.

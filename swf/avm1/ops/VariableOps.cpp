@@ -34,7 +34,7 @@ void Interpreter::VariableOp(Op op) {
         if (!activation_->Find(Key(name))) activation_->Set(Key(name), name, Value::Undef());
       } else if (SplitVariablePath(name, holder, var)) {
         if (holder.kind != Kind::Undefined && !HasMember(holder, var)) SetMember(holder, var, Value::Undef());
-      } else if (Clip* c = Scope(); c && !HasMember(MakeClip(s_.TargetPath(*c)), name)) {
+      } else if (Clip* c = Scope(); c && !HasMember(MakeClip(*c), name)) {
         // A name the clip already answers, from its prototype too, stays as it is.
         SetClipMember(c, name, Value::Undef());
       }
