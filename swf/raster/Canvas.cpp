@@ -46,6 +46,10 @@ struct EdgeSink {
   bool droppedRight = false;
   std::size_t maxSegs = SIZE_MAX;  // past this the fill is given up
   bool full = false;
+  // Aliased fills place the points of flattened curves on the twip grid
+  // (1/20 pixel), worked out exactly from the curve's ends and control
+  // point in whole twips, as the reference player places them.
+  bool twipCurves = false;
 
   void Move(DPoint) {}
 
@@ -120,11 +124,31 @@ struct EdgeSink {
     }
     const int n = detail::QuadPieces(p0, p1, p2, tol);
     DPoint prev = p0;
+    const bool twips = twipCurves && InTwipRange(p0) && InTwipRange(p1) && InTwipRange(p2);
     for (int i = 1; i <= n; ++i) {
-      const DPoint next = i == n ? p2 : detail::QuadAt(p0, p1, p2, static_cast<double>(i) / n);
+      const DPoint next = i == n    ? p2
+                          : twips ? TwipPoint(p0, p1, p2, i, n)
+                                  : detail::QuadAt(p0, p1, p2, static_cast<double>(i) / n);
       Line(prev, next);
       prev = next;
     }
+  }
+
+  static constexpr double kTwips = 20;
+  // Small enough that the sums in TwipPoint stay exact in 64 bits.
+  static bool InTwipRange(DPoint p) { return std::fabs(p.x) < 1e8 && std::fabs(p.y) < 1e8; }
+  // The curve's point at t = i/n to the nearest twip, halves rounded up.
+  static DPoint TwipPoint(DPoint p0, DPoint p1, DPoint p2, int i, int n) {
+    const long long a = static_cast<long long>(n - i) * (n - i), b = 2LL * i * (n - i), c = 1LL * i * i;
+    const long long den = 1LL * n * n;
+    auto at = [&](double v0, double v1, double v2) {
+      const long long num = a * std::llround(v0 * kTwips) + b * std::llround(v1 * kTwips) + c * std::llround(v2 * kTwips);
+      // floor((num + den / 2) / den), exact for either sign
+      const long long twice = 2 * num + den, q = twice / (2 * den);
+      const long long rounded = (twice % (2 * den) != 0 && twice < 0) ? q - 1 : q;
+      return static_cast<double>(rounded) / kTwips;
+    };
+    return {at(p0.x, p1.x, p2.x), at(p0.y, p1.y, p2.y)};
   }
 
   void Emit(double x0, double y0, double x1, double y1) {
@@ -667,6 +691,7 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
   Scratch& s = GetScratch();
   s.segs.clear();
   EdgeSink sink{static_cast<double>(width_), static_cast<double>(height_), Path::kTolerance, s.segs};
+  sink.twipCurves = !antialias;
   if (budget_) sink.maxSegs = static_cast<std::size_t>(std::min<std::uint64_t>(budget_->edges, SIZE_MAX));
   detail::WalkPath(path, sink);
   if (sink.full) {

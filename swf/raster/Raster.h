@@ -160,7 +160,8 @@ class Canvas {
   bool Windowed() const { return windowed_; }
   const IntRect& Window() const { return window_; }
   // Source-over composition of the paint through the path's coverage.
-  // antialias=false samples each pixel once at its centre (no partial coverage).
+  // antialias=false samples each pixel once at its centre (no partial coverage),
+  // and flattens curves through points on a grid of 1/20 pixel.
   void Fill(const Path& path, const Paint& paint, FillRule rule, bool antialias);
   // A sub-path whose end equals its start is closed: joined all round, no caps.
   void StrokePath(const Path& path, const Stroke& stroke, const Paint& paint, bool antialias);

@@ -212,6 +212,42 @@ TEST(RasterFill, AliasedGivesOnlyFullOrNoCoverage) {
   EXPECT_NEAR(covered, smooth.Area(), 20);
 }
 
+// Aliased fills flatten a curve through points on the twip grid (1/20 px),
+// worked out exactly. Here the midpoint falls at y = 2.275 px, half a twip:
+// rounded up to 2.3 the chord meets row 2's centre line at x = 4.52, so
+// pixel 4 stays out; with the midpoint at 2.25 (or 2.275 itself) it would
+// come in. Either direction of the curve gives the same pixels.
+TEST(RasterFill, AliasedCurvesBendThroughWholeTwips) {
+  struct Row {
+    int y, first, last;  // covered columns; first > last: none
+  };
+  auto shape = [](bool reversed) {
+    Path p;
+    if (reversed) {
+      p.MoveTo({6.9f, 1.85f});
+      p.QuadTo({4.8f, 1.9f}, {2.95f, 3.45f});
+      p.LineTo({2.95f, 5});
+      p.LineTo({6.9f, 5});
+    } else {
+      p.MoveTo({2.95f, 3.45f});
+      p.QuadTo({4.8f, 1.9f}, {6.9f, 1.85f});
+      p.LineTo({6.9f, 5});
+      p.LineTo({2.95f, 5});
+    }
+    p.LineTo(p.points.front());
+    return p;
+  };
+  const Row rows[] = {{1, 0, -1}, {2, 5, 6}, {3, 3, 6}, {4, 3, 6}, {5, 0, -1}};
+  for (bool reversed : {false, true}) {
+    Image img(10, 8);
+    img.canvas.Fill(shape(reversed), kWhite, FillRule::EvenOdd, false);
+    for (const Row& r : rows)
+      for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(img.Alpha(x, r.y), x >= r.first && x <= r.last ? 255 : 0)
+            << (reversed ? "reversed " : "") << "at " << x << "," << r.y;
+  }
+}
+
 TEST(RasterFill, HostileInputStaysInBounds) {
   struct Case {
     std::string name;
