@@ -32,7 +32,11 @@ struct Var {
 struct Members {
   std::vector<std::pair<std::string, double>> values;
 };
-using Arg = std::variant<double, std::string, Var, Members, bool>;
+// An array of numbers (a filter's matrix, a gradient's colours).
+struct Nums {
+  std::vector<double> values;
+};
+using Arg = std::variant<double, std::string, Var, Members, bool, Nums>;
 Members R(double x, double y, double w, double h) { return {{{"x", x}, {"y", y}, {"width", w}, {"height", h}}}; }
 Members P(double x, double y) { return {{{"x", x}, {"y", y}}}; }
 
@@ -41,7 +45,10 @@ void PushArg(Actions& a, const Arg& v) {
   else if (auto* s = std::get_if<std::string>(&v)) a.Push({*s});
   else if (auto* b = std::get_if<bool>(&v)) a.Push({*b});
   else if (auto* r = std::get_if<Var>(&v)) a.Push({r->name}).Op(op::GetVariable);
-  else {
+  else if (auto* list = std::get_if<Nums>(&v)) {
+    for (auto it = list->values.rbegin(); it != list->values.rend(); ++it) a.Push({*it});
+    a.Push({static_cast<int>(list->values.size())}).Op(op::InitArray);
+  } else {
     const Members& m = std::get<Members>(v);
     for (const auto& [k, x] : m.values) a.Push({k, x});
     a.Push({static_cast<int>(m.values.size())}).Op(op::InitObject);
@@ -56,6 +63,14 @@ Actions& New(Actions& a, const std::string& name, std::vector<Arg> args) {
   a.Push({name});
   PushArgs(a, args);
   a.Push({"flash"}).Op(op::GetVariable).Push({"display"}).Op(op::GetMember).Push({"BitmapData"});
+  a.Op(op::NewMethod).Op(op::SetVariable);
+  return a;
+}
+// name = new flash.filters.cls(args)
+Actions& NewFilter(Actions& a, const std::string& name, const std::string& cls, std::vector<Arg> args) {
+  a.Push({name});
+  PushArgs(a, args);
+  a.Push({"flash"}).Op(op::GetVariable).Push({"filters"}).Op(op::GetMember).Push({cls});
   a.Op(op::NewMethod).Op(op::SetVariable);
   return a;
 }
@@ -269,6 +284,155 @@ const ScriptCase kCases[] = {
      {Px(0xFFFFFFFF), Px(0xFFFF00FF), Px(0xFFFFFFFF), Px(0xFFFFFFFF), Px(0xFF0000FF)}},
 };
 
+// applyFilter: each filter kind on a row of a few pixels, read back. One
+// pixel on a clear row makes the arithmetic easy to follow: a blur of 2
+// is a box of radius 1, so each pass averages three pixels.
+constexpr double kWhite = double(0xFFFFFFFFu), kRed = double(0xFFFF0000u);
+Actions& Row(Actions& a, const std::string& name, int width, std::initializer_list<std::pair<int, double>> set) {
+  New(a, name, {double(width), 1.0, true, 0.0});
+  for (auto [x, c] : set) Do(a, name, "setPixel32", {double(x), 0.0, c});
+  return a;
+}
+// name.applyFilter(name, its whole row, (0, 0), filter): the result traced, then each pixel.
+Actions& FilterRow(Actions& a, const std::string& name, int width, const std::string& filter) {
+  TraceCall(a, name, "applyFilter", {Var{name}, R(0, 0, width, 1), P(0, 0), Var{filter}});
+  for (int x = 0; x < width; ++x) TracePx(a, name, x, 0);
+  return a;
+}
+
+const ScriptCase kApplyFilterCases[] = {
+    {"BlurPassByPass",
+     [] {
+       Actions a;
+       Row(a, "one", 5, {{2, kWhite}});
+       NewFilter(a, "q1", "BlurFilter", {2.0, 0.0, 1.0});
+       FilterRow(a, "one", 5, "q1");
+       Row(a, "two", 5, {{2, kWhite}});
+       NewFilter(a, "q2", "BlurFilter", {2.0, 0.0, 2.0});
+       FilterRow(a, "two", 5, "q2");
+       return a;
+     },
+     // 255 / 3 = 85; a second pass gives 28, 57, 85, 57, 28.
+     {"0", "0", Px(0x55FFFFFF), Px(0x55FFFFFF), Px(0x55FFFFFF), "0",
+      "0", Px(0x1CFFFFFF), Px(0x39FFFFFF), Px(0x55FFFFFF), Px(0x39FFFFFF), Px(0x1CFFFFFF)}},
+    {"ResultSpillsPastTheRectangleAndReplaces",
+     [] {
+       Actions a;
+       Row(a, "src", 5, {{2, kWhite}});
+       New(a, "dst", {6.0, 1.0, true, double(0xFF0000FFu)});
+       NewFilter(a, "b", "BlurFilter", {2.0, 0.0, 1.0});
+       TraceCall(a, "dst", "applyFilter", {Var{"src"}, R(2, 0, 1, 1), P(3, 0), Var{"b"}});
+       for (int x = 1; x < 6; ++x) TracePx(a, "dst", x, 0);
+       // Landing wholly outside the bitmap changes nothing and is no error.
+       TraceCall(a, "dst", "applyFilter", {Var{"src"}, R(0, 0, 5, 1), P(40, 0), Var{"b"}});
+       TracePx(a, "dst", 1, 0);
+       return a;
+     },
+     {"0", Px(0xFF0000FF), Px(0x55FFFFFF), Px(0x55FFFFFF), Px(0x55FFFFFF), Px(0xFF0000FF), "0", Px(0xFF0000FF)}},
+    {"DropShadowMovedAlongTheAngle",
+     [] {
+       Actions a;
+       // Distance 2 at angle 0, no blur: the shadow lands two pixels right.
+       Row(a, "s", 5, {{1, kWhite}});
+       NewFilter(a, "f", "DropShadowFilter", {2.0, 0.0, double(0xFF0000), 1.0, 0.0, 0.0, 1.0, 1.0, false, false, false});
+       FilterRow(a, "s", 5, "f");
+       Row(a, "h", 5, {{1, kWhite}});
+       NewFilter(a, "hide", "DropShadowFilter", {2.0, 0.0, double(0xFF0000), 1.0, 0.0, 0.0, 1.0, 1.0, false, false, true});
+       FilterRow(a, "h", 5, "hide");
+       return a;
+     },
+     {"0", "0", Px(0xFFFFFFFF), "0", Px(0xFFFF0000), "0", "0", "0", "0", "0", Px(0xFFFF0000), "0"}},
+    {"GlowKnockedOutAndStrengthened",
+     [] {
+       Actions a;
+       // 85 doubled by strength 2; the object's own pixel knocked out.
+       Row(a, "g", 5, {{2, kWhite}});
+       NewFilter(a, "f", "GlowFilter", {double(0x00FF00), 1.0, 2.0, 0.0, 2.0, 1.0, false, true});
+       FilterRow(a, "g", 5, "f");
+       return a;
+     },
+     {"0", "0", Px(0xAA00FF00), "0", Px(0xAA00FF00), "0"}},
+    {"BevelsLightTheEdgeFacingTheLight",
+     [] {
+       Actions a;
+       auto bevel = [&](const char* name, const char* type, bool knockout) {
+         NewFilter(a, name, "BevelFilter",
+                   {1.0, 0.0, double(0xFFFFFF), 1.0, 0.0, 1.0, 0.0, 0.0, 1.0, 1.0, std::string(type), knockout});
+       };
+       bevel("inner", "inner", false);
+       bevel("outer", "outer", false);
+       bevel("ko", "outer", true);
+       Row(a, "i", 5, {{1, kRed}, {2, kRed}, {3, kRed}});
+       FilterRow(a, "i", 5, "inner");
+       Row(a, "o", 5, {{1, kRed}, {2, kRed}, {3, kRed}});
+       FilterRow(a, "o", 5, "outer");
+       // A half-covered pixel outside the lit edge keeps half the highlight, once.
+       Row(a, "k", 4, {{1, double(0x80FF0000u)}, {2, kRed}});
+       FilterRow(a, "k", 4, "ko");
+       return a;
+     },
+     {"0", "0", Px(0xFFFFFFFF), Px(0xFFFF0000), Px(0xFF000000), "0",
+      "0", Px(0xFFFFFFFF), Px(0xFFFF0000), Px(0xFFFF0000), Px(0xFFFF0000), Px(0xFF000000),
+      "0", Px(0x80FFFFFF), Px(0x7FFFFFFF), "0", Px(0xFF000000)}},
+    {"GradientGlowAndBevelPickColoursFromTheGradient",
+     [] {
+       Actions a;
+       Row(a, "g", 5, {{1, kWhite}});
+       NewFilter(a, "gg", "GradientGlowFilter",
+                 {2.0, 0.0, Nums{{double(0xFFFFFF), double(0x00FF00)}}, Nums{{0, 1}}, Nums{{0, 255}}, 0.0, 0.0, 1.0,
+                  1.0, std::string("outer")});
+       FilterRow(a, "g", 5, "gg");
+       // Shade black below the middle, clear at it, light white above.
+       Row(a, "b", 5, {{1, kRed}, {2, kRed}, {3, kRed}});
+       NewFilter(a, "gb", "GradientBevelFilter",
+                 {1.0, 0.0, Nums{{0, 0, 0, double(0xFFFFFF), double(0xFFFFFF)}}, Nums{{1, 1, 0, 1, 1}},
+                  Nums{{0, 64, 128, 192, 255}}, 0.0, 0.0, 1.0, 1.0, std::string("inner")});
+       FilterRow(a, "b", 5, "gb");
+       return a;
+     },
+     {"0", "0", Px(0xFFFFFFFF), "0", Px(0xFF00FF00), "0",
+      "0", "0", Px(0xFFFFFFFF), Px(0xFFFF0000), Px(0xFF000000), "0"}},
+    {"ColourMatrixAndConvolution",
+     [] {
+       Actions a;
+       // Red and blue swapped, green raised by 16 and held at 255.
+       New(a, "m", {2.0, 1.0, false, double(0xFF112233u)});
+       Do(a, "m", "setPixel", {1.0, 0.0, double(0xF0F0F0)});
+       NewFilter(a, "cm", "ColorMatrixFilter",
+                 {Nums{{0, 0, 1, 0, 0, 0, 1, 0, 0, 16, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0}}});
+       FilterRow(a, "m", 2, "cm");
+       // The mean of three across: the edges repeat, or take the default black.
+       for (const char* name : {"c", "d"}) {
+         New(a, name, {3.0, 1.0, false, double(0xFF303030u)});
+         Do(a, name, "setPixel", {1.0, 0.0, double(0x606060)});
+         Do(a, name, "setPixel", {2.0, 0.0, double(0x909090)});
+       }
+       NewFilter(a, "clamp", "ConvolutionFilter", {3.0, 1.0, Nums{{1, 1, 1}}, 3.0, 0.0, true, true});
+       FilterRow(a, "c", 3, "clamp");
+       NewFilter(a, "dflt", "ConvolutionFilter", {3.0, 1.0, Nums{{1, 1, 1}}, 3.0, 0.0, true, false, 0.0, 1.0});
+       FilterRow(a, "d", 3, "dflt");
+       return a;
+     },
+     {"0", Px(0xFF333211), Px(0xFFF0FFF0),
+      "0", Px(0xFF404040), Px(0xFF606060), Px(0xFF808080),
+      "0", Px(0xFF303030), Px(0xFF606060), Px(0xFF505050)}},
+    {"NoFilterOrNoBitmapIsAnError",
+     [] {
+       Actions a;
+       New(a, "t", {2.0, 1.0, true, 0.0});
+       New(a, "src", {2.0, 1.0, true, kWhite});
+       NewFilter(a, "b", "BlurFilter", {});
+       TraceCall(a, "t", "applyFilter", {Var{"src"}, R(0, 0, 2, 1), P(0, 0), 5.0});
+       TraceCall(a, "t", "applyFilter", {Var{"src"}, R(0, 0, 2, 1), P(0, 0), Members{{{"blurX", 4}}}});
+       TraceCall(a, "t", "applyFilter", {Var{"nothing"}, R(0, 0, 2, 1), P(0, 0), Var{"b"}});
+       Do(a, "src", "dispose", {});
+       TraceCall(a, "t", "applyFilter", {Var{"src"}, R(0, 0, 2, 1), P(0, 0), Var{"b"}});
+       TracePx(a, "t", 0, 0);
+       return a;
+     },
+     {"-1", "-1", "-1", "-1", "0"}},
+};
+
 class BitmapDataScript : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(BitmapDataScript, TracesPixelsAfterEachOperation) {
@@ -276,6 +440,8 @@ TEST_P(BitmapDataScript, TracesPixelsAfterEachOperation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BitmapData, BitmapDataScript, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ApplyFilter, BitmapDataScript, ::testing::ValuesIn(kApplyFilterCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A red 10 x 10 square in a sprite named "sq" at (30, 40) on the stage.

@@ -190,6 +190,18 @@ std::vector<FilterScene> FilterScenes() {
       {"filter_bevel_inner", With({Bevel(true, false)})},
       {"filter_bevel_outer", With({Bevel(false, false)})},
       {"filter_bevel_full", With({Bevel(false, true)})},
+      // Half a pixel off, so the edges are partly covered: the bevel outside
+      // them fades with the object's alpha once.
+      {"filter_bevel_outer_knockout",
+       [] {
+         return Scene([](PlaceObject& p) {
+           Filter f = Bevel(false, false);
+           f.knockout = true;
+           p.hasFilters = true;
+           p.filters = {f};
+           p.matrix = Translate(35.5 * T, 30.5 * T);
+         });
+       }},
       {"filter_gradient_glow", With({GradientGlow()})},
       {"filter_gradient_bevel", With({GradientBevel()})},
       {"filter_color_matrix", With({ColorMatrix()})},
