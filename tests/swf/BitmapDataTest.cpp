@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "swf/Player.h"
+#include "swf/raster/Raster.h"
 #include "swf/display/BitmapSurface.h"
 #include "tests/support/SwfActionsExtra.h"
 #include "tests/support/SwfClipExtra.h"
@@ -214,6 +215,21 @@ const ScriptCase kCases[] = {
        return a;
      },
      {Px(0xFF0A0A0A), Px(0x4D4C4C4C)}},
+    {"PerlinNoiseOnTheChannelsAsked",
+     [] {
+       Actions a;
+       // Red only: green and blue stay 0 and the opaque bitmap's alpha full.
+       New(a, "n", {16.0, 16.0, false, 0.0});
+       Do(a, "n", "perlinNoise", {8.0, 8.0, 2.0, 5.0, false, true, 1.0, false});
+       Call(a, "n", "getPixel32", {3.0, 3.0}).Push({double(0xFF00FFFFu)}).Op(op::BitAnd).Trace();
+       // Grey: one value in red, green and blue.
+       New(a, "g", {16.0, 16.0, false, 0.0});
+       Do(a, "g", "perlinNoise", {8.0, 8.0, 2.0, 5.0, false, true, 7.0, true});
+       Call(a, "g", "getPixel", {3.0, 3.0}).Push({0xFF}).Op(op::BitAnd).Push({0x010101}).Op(op::Multiply);
+       Call(a, "g", "getPixel", {3.0, 3.0}).Op(op::Equals2).Trace();
+       return a;
+     },
+     {Px(0xFF000000), "true"}},
     {"ThresholdCountsAndColours",
      [] {
        Actions a;
@@ -506,6 +522,47 @@ TEST(BitmapData, AttachedBitmapShowsItsLatestPixels) {
   test::Image second = test::RenderImage(p, 100, 100);
   EXPECT_EQ(px(second, 2, 2), (std::vector<int>{0, 0, 255}));
   EXPECT_EQ(px(second, 7, 2), (std::vector<int>{0, 255, 0}));
+}
+
+// A drawing filled from a bitmap shows the bitmap as it is now: frame by
+// frame the part drawn again equals the whole frame drawn afresh, and a
+// disposed bitmap fills nothing.
+TEST(BitmapData, BitmapFillFollowsItsBitmapUntilDisposed) {
+  Actions first;
+  New(first, "b", {4.0, 4.0, false, double(0xFF00FF00u)});
+  Do(first, "_root", "beginBitmapFill", {Var{"b"}});
+  Do(first, "_root", "moveTo", {10.0, 10.0});
+  for (auto [x, y] : {std::pair{50.0, 10.0}, {50.0, 50.0}, {10.0, 50.0}, {10.0, 10.0}})
+    Do(first, "_root", "lineTo", {x, y});
+  Do(first, "_root", "endFill", {});
+  Actions second, third, fourth;
+  Do(second, "b", "fillRect", {R(0, 0, 2, 4), double(0xFF0000FFu)});
+  Do(third, "b", "setPixel", {3.0, 0.0, double(0xFF0000)});
+  Do(fourth, "b", "dispose", {});
+  MovieWriter m(8, 60, 60);
+  m.Background({255, 255, 255, 255});
+  for (const Actions* a : {&first, &second, &third, &fourth}) m.DoAction(*a).ShowFrame();
+  const std::vector<std::uint8_t> movie = m.Bytes();
+  Player inc, full;
+  inc.Load(movie);
+  full.Load(movie);
+  std::vector<std::uint32_t> a(60 * 60), b(a.size());
+  raster::Canvas ca(a.data(), 60, 60, 60), cb(b.data(), 60, 60, 60);
+  // The pixels at (20, 20) and (23, 20): bitmap pixels (0, 0) and (3, 0) repeated.
+  const std::uint32_t want[][2] = {{0xFF00FF00u, 0xFF00FF00u},
+                                   {0xFF0000FFu, 0xFF00FF00u},
+                                   {0xFF0000FFu, 0xFFFF0000u},
+                                   {0xFFFFFFFFu, 0xFFFFFFFFu}};
+  for (int f = 0; f < 4; ++f) {
+    inc.Advance();
+    full.Advance();
+    inc.Render(ca);
+    full.RedrawAll();
+    full.Render(cb);
+    EXPECT_EQ(a[20 * 60 + 20], want[f][0]) << "frame " << f + 1;
+    EXPECT_EQ(a[20 * 60 + 23], want[f][1]) << "frame " << f + 1;
+    EXPECT_TRUE(a == b) << "frame " << f + 1;
+  }
 }
 
 // Bitmaps count against the script heap: a script that keeps making

@@ -8,6 +8,7 @@
 #include "swf/avm1/globals/FilterObjects.h"
 #include "swf/avm1/globals/Globals.h"
 #include "swf/display/BitmapSurface.h"
+#include "swf/display/Drawing.h"
 #include "swf/format/Tags.h"
 #include "swf/render/BitmapFill.h"
 #include "swf/render/Renderer.h"
@@ -414,6 +415,34 @@ Value AttachBitmap(Interpreter& in, const Value& self, Args& a) {
   return Value::Undef();
 }
 
+// clip.beginBitmapFill(bitmap, matrix, repeat = true, smoothing = false):
+// the fill shows the bitmap's pixels as they are when drawn, so later
+// changes show too; once disposed it fills nothing.
+Value BeginBitmapFill(Interpreter& in, const Value& self, Args& a) {
+  Clip* c = self.kind == Kind::Clip ? in.ClipOf(self) : nullptr;
+  const Value b = Arg(a, 0);
+  if (!c || b.kind != Kind::Object || !b.obj->bitmap) return Value::Undef();
+  const Value mv = Arg(a, 1);
+  // The matrix maps the bitmap's pixels to the clip's; the fill's, to its twips.
+  const Matrix user{NumberOf(in, mv, "a", 1), NumberOf(in, mv, "b", 0), NumberOf(in, mv, "c", 0),
+                    NumberOf(in, mv, "d", 1), NumberOf(in, mv, "tx", 0), NumberOf(in, mv, "ty", 0)};
+  const bool repeat = a.size() > 2 && a[2].kind != Kind::Undefined ? in.Bool(a[2]) : true;
+  const bool smooth = a.size() > 3 && in.Bool(a[3]);
+  FillStyle f;
+  f.type = repeat ? (smooth ? FillStyle::RepeatingBitmap : FillStyle::NonSmoothedRepeatingBitmap)
+                  : (smooth ? FillStyle::ClippedBitmap : FillStyle::NonSmoothedClippedBitmap);
+  f.matrix = Matrix{20, 0, 0, 20, 0, 0} * user;
+  f.surface = b.obj->bitmap;
+  if (!c->drawing) {
+    in.GetStage().Script().ChargeHeap(sizeof(Drawing));
+    c->drawing = std::make_shared<Drawing>();
+  }
+  c->drawing->BeginFill(std::move(f));
+  if (c->holder) c->holder->Touch();
+  in.GetStage().MarkChanged();
+  return Value::Undef();
+}
+
 void Getter(Interpreter& in, Object* proto, const char* name, avm1::NativeFn f) {
   proto->Set(in.Key(name), name, Value::Undef(), avm1::kDontEnum);
   proto->Find(in.Key(name))->getter = in.NewFunction(f);
@@ -458,6 +487,7 @@ void InstallBitmapData(Interpreter& in) {
   Object* ctor = DefineClass(in, display, "BitmapData", Ctor, proto);
   Method(in, ctor, "loadBitmap", LoadBitmap);
   Method(in, rt.protos.movieClip, "attachBitmap", AttachBitmap);
+  Method(in, rt.protos.movieClip, "beginBitmapFill", BeginBitmapFill);
 }
 
 }  // namespace swf::globals
