@@ -526,42 +526,63 @@ TEST(BitmapData, AttachedBitmapShowsItsLatestPixels) {
 
 // A drawing filled from a bitmap shows the bitmap as it is now: frame by
 // frame the part drawn again equals the whole frame drawn afresh, and a
-// disposed bitmap fills nothing.
+// disposed bitmap fills nothing. The drawing is the stage's own, or that of
+// a clip with a glow, whose filtered picture is kept while nothing changes.
 TEST(BitmapData, BitmapFillFollowsItsBitmapUntilDisposed) {
-  Actions first;
-  New(first, "b", {4.0, 4.0, false, double(0xFF00FF00u)});
-  Do(first, "_root", "beginBitmapFill", {Var{"b"}});
-  Do(first, "_root", "moveTo", {10.0, 10.0});
-  for (auto [x, y] : {std::pair{50.0, 10.0}, {50.0, 50.0}, {10.0, 50.0}, {10.0, 10.0}})
-    Do(first, "_root", "lineTo", {x, y});
-  Do(first, "_root", "endFill", {});
-  Actions second, third, fourth;
-  Do(second, "b", "fillRect", {R(0, 0, 2, 4), double(0xFF0000FFu)});
-  Do(third, "b", "setPixel", {3.0, 0.0, double(0xFF0000)});
-  Do(fourth, "b", "dispose", {});
-  MovieWriter m(8, 60, 60);
-  m.Background({255, 255, 255, 255});
-  for (const Actions* a : {&first, &second, &third, &fourth}) m.DoAction(*a).ShowFrame();
-  const std::vector<std::uint8_t> movie = m.Bytes();
-  Player inc, full;
-  inc.Load(movie);
-  full.Load(movie);
-  std::vector<std::uint32_t> a(60 * 60), b(a.size());
-  raster::Canvas ca(a.data(), 60, 60, 60), cb(b.data(), 60, 60, 60);
-  // The pixels at (20, 20) and (23, 20): bitmap pixels (0, 0) and (3, 0) repeated.
-  const std::uint32_t want[][2] = {{0xFF00FF00u, 0xFF00FF00u},
-                                   {0xFF0000FFu, 0xFF00FF00u},
-                                   {0xFF0000FFu, 0xFFFF0000u},
-                                   {0xFFFFFFFFu, 0xFFFFFFFFu}};
-  for (int f = 0; f < 4; ++f) {
-    inc.Advance();
-    full.Advance();
-    inc.Render(ca);
-    full.RedrawAll();
-    full.Render(cb);
-    EXPECT_EQ(a[20 * 60 + 20], want[f][0]) << "frame " << f + 1;
-    EXPECT_EQ(a[20 * 60 + 23], want[f][1]) << "frame " << f + 1;
-    EXPECT_TRUE(a == b) << "frame " << f + 1;
+  for (const bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "in a glowing clip" : "on the stage");
+    const std::string clip = filtered ? "s" : "_root";
+    Actions first;
+    New(first, "b", {4.0, 4.0, false, double(0xFF00FF00u)});
+    Do(first, clip, "beginBitmapFill", {Var{"b"}});
+    Do(first, clip, "moveTo", {10.0, 10.0});
+    for (auto [x, y] : {std::pair{50.0, 10.0}, {50.0, 50.0}, {10.0, 50.0}, {10.0, 10.0}})
+      Do(first, clip, "lineTo", {x, y});
+    Do(first, clip, "endFill", {});
+    Actions second, third, fourth;
+    Do(second, "b", "fillRect", {R(0, 0, 2, 4), double(0xFF0000FFu)});
+    Do(third, "b", "setPixel", {3.0, 0.0, double(0xFF0000)});
+    Do(fourth, "b", "dispose", {});
+    MovieWriter m(8, 60, 60);
+    m.Background({255, 255, 255, 255});
+    if (filtered) {
+      test::TimelineWriter empty;
+      empty.ShowFrame();
+      m.DefineSprite(1, empty);
+      PlaceObject p;
+      p.version = 3;
+      p.depth = 1;
+      p.characterId = 1;
+      p.name = "s";
+      p.hasFilters = true;
+      Filter glow;
+      glow.kind = Filter::Kind::Glow;
+      glow.color = {255, 0, 0, 255};
+      p.filters = {glow};
+      m.Place(p);
+    }
+    for (const Actions* a : {&first, &second, &third, &fourth}) m.DoAction(*a).ShowFrame();
+    const std::vector<std::uint8_t> movie = m.Bytes();
+    Player inc, full;
+    inc.Load(movie);
+    full.Load(movie);
+    std::vector<std::uint32_t> a(60 * 60), b(a.size());
+    raster::Canvas ca(a.data(), 60, 60, 60), cb(b.data(), 60, 60, 60);
+    // The pixels at (20, 20) and (23, 20): bitmap pixels (0, 0) and (3, 0) repeated.
+    const std::uint32_t want[][2] = {{0xFF00FF00u, 0xFF00FF00u},
+                                     {0xFF0000FFu, 0xFF00FF00u},
+                                     {0xFF0000FFu, 0xFFFF0000u},
+                                     {0xFFFFFFFFu, 0xFFFFFFFFu}};
+    for (int f = 0; f < 4; ++f) {
+      inc.Advance();
+      full.Advance();
+      inc.Render(ca);
+      full.RedrawAll();
+      full.Render(cb);
+      EXPECT_EQ(a[20 * 60 + 20], want[f][0]) << "frame " << f + 1;
+      EXPECT_EQ(a[20 * 60 + 23], want[f][1]) << "frame " << f + 1;
+      EXPECT_TRUE(a == b) << "frame " << f + 1;
+    }
   }
 }
 
