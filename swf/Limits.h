@@ -91,6 +91,10 @@ inline constexpr int kMaxFilterReach = 512;
 inline constexpr std::uint64_t kMaxBlurWorkPerFrame = 128u << 20;
 // Filtered pictures kept between frames for objects that did not change.
 inline constexpr std::uint64_t kMaxCachedFilterPixels = 32u << 20;
+// A script's BitmapData.applyFilter: the picture it filters, the bitmap's
+// rectangle with the filter's reach around it. Room for a 4096 x 4096
+// bitmap under a 255-pixel blur of quality 3 (4858 x 4858).
+inline constexpr std::uint64_t kMaxFilterImagePixels = 24u << 20;
 
 // ---- sound ----
 // Sounds playing at once (event sounds and streams): the original mixes 32.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "swf/Limits.h"
+
 namespace swf::bitmap {
 
 namespace {
@@ -318,6 +320,40 @@ void Scroll(BitmapSurface& s, int dx, int dy) {
   if (!s.Valid()) return;
   BitmapSurface copy = s;
   CopyPixels(s, copy, s.Bounds(), dx, dy, nullptr, 0, 0, false);
+}
+
+int ApplyFilter(BitmapSurface& dst, const BitmapSurface& src, raster::IntRect r, int dx, int dy, const Filter& f,
+                filters::Work& work) {
+  if (!dst.Valid() || !src.Valid()) return -1;
+  const int reach = filters::ReachOf({f}, {});
+  // A convolution keeps to the rectangle, whose edge is its picture's edge.
+  const bool local = f.kind == Filter::Kind::Convolution;
+  auto grow = [](raster::IntRect b, int by) { return raster::IntRect{b.x0 - by, b.y0 - by, b.x1 + by, b.y1 + by}; };
+  const int ox = dx - r.x0, oy = dy - r.y0;  // source to destination
+  const raster::IntRect out = grow({r.x0 + ox, r.y0 + oy, r.x1 + ox, r.y1 + oy}, local ? 0 : reach).Intersect(dst.Bounds());
+  if (out.Empty()) return 0;
+  // The picture in source coordinates: what lands on dst and what lies
+  // within reach of it; farther pixels cannot change the result.
+  raster::IntRect pic = grow({out.x0 - ox, out.y0 - oy, out.x1 - ox, out.y1 - oy}, reach);
+  if (local) pic = pic.Intersect(r);
+  if (static_cast<std::uint64_t>(pic.Area()) > limits::kMaxFilterImagePixels) return -1;
+  filters::Image img{pic.x1 - pic.x0, pic.y1 - pic.y0, {}};
+  img.px.assign(static_cast<std::size_t>(pic.Area()), 0);
+  const raster::IntRect copy = r.Intersect(src.Bounds()).Intersect(pic);
+  for (int y = copy.y0; y < copy.y1; ++y)
+    for (int x = copy.x0; x < copy.x1; ++x) {
+      std::uint32_t p = src.At(x, y);
+      if (!src.transparent) p |= 0xFF000000u;
+      img.At(x - pic.x0, y - pic.y0) = p;
+    }
+  filters::ApplyAll({f}, {}, img, work);
+  for (int y = out.y0; y < out.y1; ++y)
+    for (int x = out.x0; x < out.x1; ++x) {
+      const std::uint32_t p = img.At(x - ox - pic.x0, y - oy - pic.y0);
+      dst.At(x, y) = dst.transparent ? p : (Unpremultiply(p) | 0xFF000000u);
+    }
+  ++dst.revision;
+  return 0;
 }
 
 }  // namespace swf::bitmap

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "swf/format/Types.h"
 #include "swf/raster/Raster.h"
+#include "swf/render/filters/Filters.h"
 
 namespace swf {
 
@@ -78,6 +80,15 @@ void FloodFill(BitmapSurface& s, int x, int y, std::uint32_t argb);
 
 // Moves the picture by (dx, dy); what is uncovered keeps its old pixels.
 void Scroll(BitmapSurface& s, int dx, int dy);
+
+// Filters src's rectangle, the pixels around it taken as clear, with the
+// code the renderer uses at one device pixel per pixel, and writes the
+// result to (dx, dy) on dst, replacing what was there: the rectangle grown
+// by the filter's reach, so a blur or a shadow spills past it. src may be
+// dst. Blur and convolution work is taken from `work`. Returns 0, or -1
+// when a surface is disposed or the picture would pass the size limit.
+int ApplyFilter(BitmapSurface& dst, const BitmapSurface& src, raster::IntRect r, int dx, int dy, const Filter& f,
+                filters::Work& work);
 
 }  // namespace bitmap
 }  // namespace swf

@@ -12,6 +12,7 @@ void Drawing::BeginFill(std::optional<FillStyle> fill) {
   CloseSubpath();
   fillOpen_ = false;
   if (!fill) return;
+  if (fill->surface && (surfaces_.empty() || surfaces_.back() != fill->surface)) surfaces_.push_back(fill->surface);
   fills_.push_back(std::move(*fill));
   ++styles_;
   ShapeGeometry::Group g;
@@ -63,6 +64,12 @@ bool Drawing::CurveTo(double cx, double cy, double x, double y) {
 }
 
 void Drawing::Clear() { *this = Drawing(); }
+
+std::uint32_t Drawing::SurfaceRevision() const {
+  std::uint32_t sum = 0;
+  for (const auto& s : surfaces_) sum += s->revision;
+  return sum;
+}
 
 ShapeGeometry::LinePart* Drawing::CurrentLinePart() {
   if (!line_) return nullptr;

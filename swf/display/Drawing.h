@@ -5,8 +5,11 @@
 // edge, stroked with the line of the moment.
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
+#include <vector>
 
+#include "swf/display/BitmapSurface.h"
 #include "swf/format/Types.h"
 #include "swf/render/Geometry.h"
 
@@ -31,6 +34,8 @@ class Drawing {
   const ShapeGeometry& Geometry() const;
   std::size_t Edges() const { return edges_; }
   bool Empty() const { return geometry_.empty; }
+  // Changes to the script bitmaps its fills show, for redraws.
+  std::uint32_t SurfaceRevision() const;
   // Bytes held, for the script heap's count.
   std::size_t Bytes() const { return edges_ * sizeof(ShapeGeometry::Segment) * 2 + styles_ * 256; }
 
@@ -51,6 +56,7 @@ class Drawing {
   double x_ = 0, y_ = 0;            // the pen
   double startX_ = 0, startY_ = 0;  // where the fill's current loop began
   std::size_t edges_ = 0, styles_ = 0;
+  std::vector<std::shared_ptr<const BitmapSurface>> surfaces_;  // those the fills show
 };
 
 }  // namespace swf

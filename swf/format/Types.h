@@ -2,6 +2,7 @@
 // Plain data read from a movie: one struct per record, no behaviour.
 // Coordinates are in twips (1/20 pixel) as stored in the file.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ struct Gradient {
   bool operator==(const Gradient&) const = default;
 };
 
+struct BitmapSurface;
+
 struct FillStyle {
   enum Type : std::uint8_t {
     Solid = 0x00, Linear = 0x10, Radial = 0x12, Focal = 0x13,
@@ -65,6 +68,8 @@ struct FillStyle {
   Matrix matrix;  // gradient or bitmap matrix
   Gradient gradient;
   std::uint16_t bitmapId = 0;
+  // A script's bitmap fill: the script's pixels themselves, so later changes show.
+  std::shared_ptr<const BitmapSurface> surface;
   bool IsGradient() const { return type == Linear || type == Radial || type == Focal; }
   bool IsBitmap() const { return type >= RepeatingBitmap && type <= NonSmoothedClippedBitmap; }
   bool operator==(const FillStyle&) const = default;

@@ -6,11 +6,17 @@ namespace swf {
 
 bool MakeBitmapPaint(const FillStyle& f, const Matrix& m, const CxForm& cx, const Movie& movie,
                      raster::Paint& p) {
-  const Character* c = movie.Find(f.bitmapId);
-  if (!c || c->kind != Character::Kind::Bitmap || !c->bitmap || c->bitmap->pixels.empty()) return false;
-  const media::Bitmap& bmp = *c->bitmap;
+  if (f.surface) {
+    // A script's pixels as they are now; a disposed bitmap fills nothing.
+    if (!f.surface->Valid()) return false;
+    p.image = {f.surface->pixels.data(), f.surface->width, f.surface->height};
+  } else {
+    const Character* c = movie.Find(f.bitmapId);
+    if (!c || c->kind != Character::Kind::Bitmap || !c->bitmap || c->bitmap->pixels.empty()) return false;
+    const media::Bitmap& bmp = *c->bitmap;
+    p.image = {bmp.pixels.data(), bmp.width, bmp.height};
+  }
   p.kind = raster::Paint::Kind::Bitmap;
-  p.image = {bmp.pixels.data(), bmp.width, bmp.height};
   // The fill matrix maps image pixels to shape twips.
   const Matrix d = m * f.matrix;
   auto pin = [](double v) { return static_cast<float>(v == v ? std::clamp(v, -1e7, 1e7) : 0.0); };

@@ -559,6 +559,16 @@ bool Renderer::LocalBounds(const DisplayObject& obj, Rect& out, int level) {
   return true;
 }
 
+std::uint32_t Renderer::Revision(const DisplayObject& obj) {
+  return obj.revision + (obj.surface ? obj.surface->revision : 0) + (obj.clip ? DrawingRevision(*obj.clip) : 0);
+}
+
+std::uint32_t Renderer::DrawingRevision(const Clip& clip) {
+  // Spread, so that clearing the drawing (one up, the fills' count gone)
+  // cannot cancel out.
+  return clip.drawing ? 0x9E3779B9u * clip.drawing->SurfaceRevision() : 0;
+}
+
 std::uint64_t Renderer::Signature(const DisplayObject& obj, int level) const {
   std::uint64_t h = 1469598103934665603ull;
   auto mix = [&h](std::uint64_t v) {
@@ -573,7 +583,7 @@ std::uint64_t Renderer::Signature(const DisplayObject& obj, int level) const {
   };
   mix(obj.id);
   mix(reinterpret_cast<std::uintptr_t>(obj.character));
-  mix(obj.revision);
+  mix(Revision(obj));
   mix(obj.ratio);
   mix(obj.clipDepth);
   mix(obj.blendMode);
@@ -869,7 +879,7 @@ void Renderer::TrackChanges(const Stage& stage, const Matrix& toDevice, int widt
   bool changed = false;
   const raster::IntRect box = TrackChildren(stage.Root(), memo, m, holder.cxform, holder.visible, 1, changed);
   if (fresh || memo.matrix != m || memo.cxform != holder.cxform || memo.visible != holder.visible ||
-      memo.revision != holder.revision) {
+      memo.revision != holder.revision + DrawingRevision(stage.Root())) {
     AddDamage(memo.box);
     AddDamage(box);
   }
@@ -877,7 +887,7 @@ void Renderer::TrackChanges(const Stage& stage, const Matrix& toDevice, int widt
   memo.matrix = m;
   memo.cxform = holder.cxform;
   memo.visible = holder.visible;
-  memo.revision = holder.revision;
+  memo.revision = holder.revision + DrawingRevision(stage.Root());
   // What was not met is gone; its boxes were counted by its parent.
   if (memo_.size() > seenThisPass_) std::erase_if(memo_, [this](const auto& e) { return e.second.seen != pass_; });
   region_ = nullptr;

@@ -95,10 +95,10 @@ class Renderer {
   void DrawTree(const Stage& stage, const Clip* clip, raster::Canvas& canvas, const Matrix& toDevice, const Matrix& m, const CxForm& cx,
                 bool antialias);
   // What an object's picture depends on beside its placement: its own
-  // revision and that of the pixels attached to it.
-  static std::uint32_t Revision(const DisplayObject& obj) {
-    return obj.revision + (obj.surface ? obj.surface->revision : 0);
-  }
+  // revision and those of the script pixels it shows.
+  static std::uint32_t Revision(const DisplayObject& obj);
+  // That of the script bitmaps a clip's drawing fills with.
+  static std::uint32_t DrawingRevision(const Clip& clip);
   void DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx);
   void DrawObject(const DisplayObject& obj, const Matrix& m, const CxForm& cx);
   // A clip a script gave a mask (setMask), drawn through it.

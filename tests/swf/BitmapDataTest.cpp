@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "swf/Player.h"
+#include "swf/raster/Raster.h"
 #include "swf/display/BitmapSurface.h"
 #include "tests/support/SwfActionsExtra.h"
 #include "tests/support/SwfClipExtra.h"
@@ -32,7 +33,11 @@ struct Var {
 struct Members {
   std::vector<std::pair<std::string, double>> values;
 };
-using Arg = std::variant<double, std::string, Var, Members, bool>;
+// An array of numbers (a filter's matrix, a gradient's colours).
+struct Nums {
+  std::vector<double> values;
+};
+using Arg = std::variant<double, std::string, Var, Members, bool, Nums>;
 Members R(double x, double y, double w, double h) { return {{{"x", x}, {"y", y}, {"width", w}, {"height", h}}}; }
 Members P(double x, double y) { return {{{"x", x}, {"y", y}}}; }
 
@@ -41,7 +46,10 @@ void PushArg(Actions& a, const Arg& v) {
   else if (auto* s = std::get_if<std::string>(&v)) a.Push({*s});
   else if (auto* b = std::get_if<bool>(&v)) a.Push({*b});
   else if (auto* r = std::get_if<Var>(&v)) a.Push({r->name}).Op(op::GetVariable);
-  else {
+  else if (auto* list = std::get_if<Nums>(&v)) {
+    for (auto it = list->values.rbegin(); it != list->values.rend(); ++it) a.Push({*it});
+    a.Push({static_cast<int>(list->values.size())}).Op(op::InitArray);
+  } else {
     const Members& m = std::get<Members>(v);
     for (const auto& [k, x] : m.values) a.Push({k, x});
     a.Push({static_cast<int>(m.values.size())}).Op(op::InitObject);
@@ -56,6 +64,14 @@ Actions& New(Actions& a, const std::string& name, std::vector<Arg> args) {
   a.Push({name});
   PushArgs(a, args);
   a.Push({"flash"}).Op(op::GetVariable).Push({"display"}).Op(op::GetMember).Push({"BitmapData"});
+  a.Op(op::NewMethod).Op(op::SetVariable);
+  return a;
+}
+// name = new flash.filters.cls(args)
+Actions& NewFilter(Actions& a, const std::string& name, const std::string& cls, std::vector<Arg> args) {
+  a.Push({name});
+  PushArgs(a, args);
+  a.Push({"flash"}).Op(op::GetVariable).Push({"filters"}).Op(op::GetMember).Push({cls});
   a.Op(op::NewMethod).Op(op::SetVariable);
   return a;
 }
@@ -199,6 +215,21 @@ const ScriptCase kCases[] = {
        return a;
      },
      {Px(0xFF0A0A0A), Px(0x4D4C4C4C)}},
+    {"PerlinNoiseOnTheChannelsAsked",
+     [] {
+       Actions a;
+       // Red only: green and blue stay 0 and the opaque bitmap's alpha full.
+       New(a, "n", {16.0, 16.0, false, 0.0});
+       Do(a, "n", "perlinNoise", {8.0, 8.0, 2.0, 5.0, false, true, 1.0, false});
+       Call(a, "n", "getPixel32", {3.0, 3.0}).Push({double(0xFF00FFFFu)}).Op(op::BitAnd).Trace();
+       // Grey: one value in red, green and blue.
+       New(a, "g", {16.0, 16.0, false, 0.0});
+       Do(a, "g", "perlinNoise", {8.0, 8.0, 2.0, 5.0, false, true, 7.0, true});
+       Call(a, "g", "getPixel", {3.0, 3.0}).Push({0xFF}).Op(op::BitAnd).Push({0x010101}).Op(op::Multiply);
+       Call(a, "g", "getPixel", {3.0, 3.0}).Op(op::Equals2).Trace();
+       return a;
+     },
+     {Px(0xFF000000), "true"}},
     {"ThresholdCountsAndColours",
      [] {
        Actions a;
@@ -269,6 +300,155 @@ const ScriptCase kCases[] = {
      {Px(0xFFFFFFFF), Px(0xFFFF00FF), Px(0xFFFFFFFF), Px(0xFFFFFFFF), Px(0xFF0000FF)}},
 };
 
+// applyFilter: each filter kind on a row of a few pixels, read back. One
+// pixel on a clear row makes the arithmetic easy to follow: a blur of 2
+// is a box of radius 1, so each pass averages three pixels.
+constexpr double kWhite = double(0xFFFFFFFFu), kRed = double(0xFFFF0000u);
+Actions& Row(Actions& a, const std::string& name, int width, std::initializer_list<std::pair<int, double>> set) {
+  New(a, name, {double(width), 1.0, true, 0.0});
+  for (auto [x, c] : set) Do(a, name, "setPixel32", {double(x), 0.0, c});
+  return a;
+}
+// name.applyFilter(name, its whole row, (0, 0), filter): the result traced, then each pixel.
+Actions& FilterRow(Actions& a, const std::string& name, int width, const std::string& filter) {
+  TraceCall(a, name, "applyFilter", {Var{name}, R(0, 0, width, 1), P(0, 0), Var{filter}});
+  for (int x = 0; x < width; ++x) TracePx(a, name, x, 0);
+  return a;
+}
+
+const ScriptCase kApplyFilterCases[] = {
+    {"BlurPassByPass",
+     [] {
+       Actions a;
+       Row(a, "one", 5, {{2, kWhite}});
+       NewFilter(a, "q1", "BlurFilter", {2.0, 0.0, 1.0});
+       FilterRow(a, "one", 5, "q1");
+       Row(a, "two", 5, {{2, kWhite}});
+       NewFilter(a, "q2", "BlurFilter", {2.0, 0.0, 2.0});
+       FilterRow(a, "two", 5, "q2");
+       return a;
+     },
+     // 255 / 3 = 85; a second pass gives 28, 57, 85, 57, 28.
+     {"0", "0", Px(0x55FFFFFF), Px(0x55FFFFFF), Px(0x55FFFFFF), "0",
+      "0", Px(0x1CFFFFFF), Px(0x39FFFFFF), Px(0x55FFFFFF), Px(0x39FFFFFF), Px(0x1CFFFFFF)}},
+    {"ResultSpillsPastTheRectangleAndReplaces",
+     [] {
+       Actions a;
+       Row(a, "src", 5, {{2, kWhite}});
+       New(a, "dst", {6.0, 1.0, true, double(0xFF0000FFu)});
+       NewFilter(a, "b", "BlurFilter", {2.0, 0.0, 1.0});
+       TraceCall(a, "dst", "applyFilter", {Var{"src"}, R(2, 0, 1, 1), P(3, 0), Var{"b"}});
+       for (int x = 1; x < 6; ++x) TracePx(a, "dst", x, 0);
+       // Landing wholly outside the bitmap changes nothing and is no error.
+       TraceCall(a, "dst", "applyFilter", {Var{"src"}, R(0, 0, 5, 1), P(40, 0), Var{"b"}});
+       TracePx(a, "dst", 1, 0);
+       return a;
+     },
+     {"0", Px(0xFF0000FF), Px(0x55FFFFFF), Px(0x55FFFFFF), Px(0x55FFFFFF), Px(0xFF0000FF), "0", Px(0xFF0000FF)}},
+    {"DropShadowMovedAlongTheAngle",
+     [] {
+       Actions a;
+       // Distance 2 at angle 0, no blur: the shadow lands two pixels right.
+       Row(a, "s", 5, {{1, kWhite}});
+       NewFilter(a, "f", "DropShadowFilter", {2.0, 0.0, double(0xFF0000), 1.0, 0.0, 0.0, 1.0, 1.0, false, false, false});
+       FilterRow(a, "s", 5, "f");
+       Row(a, "h", 5, {{1, kWhite}});
+       NewFilter(a, "hide", "DropShadowFilter", {2.0, 0.0, double(0xFF0000), 1.0, 0.0, 0.0, 1.0, 1.0, false, false, true});
+       FilterRow(a, "h", 5, "hide");
+       return a;
+     },
+     {"0", "0", Px(0xFFFFFFFF), "0", Px(0xFFFF0000), "0", "0", "0", "0", "0", Px(0xFFFF0000), "0"}},
+    {"GlowKnockedOutAndStrengthened",
+     [] {
+       Actions a;
+       // 85 doubled by strength 2; the object's own pixel knocked out.
+       Row(a, "g", 5, {{2, kWhite}});
+       NewFilter(a, "f", "GlowFilter", {double(0x00FF00), 1.0, 2.0, 0.0, 2.0, 1.0, false, true});
+       FilterRow(a, "g", 5, "f");
+       return a;
+     },
+     {"0", "0", Px(0xAA00FF00), "0", Px(0xAA00FF00), "0"}},
+    {"BevelsLightTheEdgeFacingTheLight",
+     [] {
+       Actions a;
+       auto bevel = [&](const char* name, const char* type, bool knockout) {
+         NewFilter(a, name, "BevelFilter",
+                   {1.0, 0.0, double(0xFFFFFF), 1.0, 0.0, 1.0, 0.0, 0.0, 1.0, 1.0, std::string(type), knockout});
+       };
+       bevel("inner", "inner", false);
+       bevel("outer", "outer", false);
+       bevel("ko", "outer", true);
+       Row(a, "i", 5, {{1, kRed}, {2, kRed}, {3, kRed}});
+       FilterRow(a, "i", 5, "inner");
+       Row(a, "o", 5, {{1, kRed}, {2, kRed}, {3, kRed}});
+       FilterRow(a, "o", 5, "outer");
+       // A half-covered pixel outside the lit edge keeps half the highlight, once.
+       Row(a, "k", 4, {{1, double(0x80FF0000u)}, {2, kRed}});
+       FilterRow(a, "k", 4, "ko");
+       return a;
+     },
+     {"0", "0", Px(0xFFFFFFFF), Px(0xFFFF0000), Px(0xFF000000), "0",
+      "0", Px(0xFFFFFFFF), Px(0xFFFF0000), Px(0xFFFF0000), Px(0xFFFF0000), Px(0xFF000000),
+      "0", Px(0x80FFFFFF), Px(0x7FFFFFFF), "0", Px(0xFF000000)}},
+    {"GradientGlowAndBevelPickColoursFromTheGradient",
+     [] {
+       Actions a;
+       Row(a, "g", 5, {{1, kWhite}});
+       NewFilter(a, "gg", "GradientGlowFilter",
+                 {2.0, 0.0, Nums{{double(0xFFFFFF), double(0x00FF00)}}, Nums{{0, 1}}, Nums{{0, 255}}, 0.0, 0.0, 1.0,
+                  1.0, std::string("outer")});
+       FilterRow(a, "g", 5, "gg");
+       // Shade black below the middle, clear at it, light white above.
+       Row(a, "b", 5, {{1, kRed}, {2, kRed}, {3, kRed}});
+       NewFilter(a, "gb", "GradientBevelFilter",
+                 {1.0, 0.0, Nums{{0, 0, 0, double(0xFFFFFF), double(0xFFFFFF)}}, Nums{{1, 1, 0, 1, 1}},
+                  Nums{{0, 64, 128, 192, 255}}, 0.0, 0.0, 1.0, 1.0, std::string("inner")});
+       FilterRow(a, "b", 5, "gb");
+       return a;
+     },
+     {"0", "0", Px(0xFFFFFFFF), "0", Px(0xFF00FF00), "0",
+      "0", "0", Px(0xFFFFFFFF), Px(0xFFFF0000), Px(0xFF000000), "0"}},
+    {"ColourMatrixAndConvolution",
+     [] {
+       Actions a;
+       // Red and blue swapped, green raised by 16 and held at 255.
+       New(a, "m", {2.0, 1.0, false, double(0xFF112233u)});
+       Do(a, "m", "setPixel", {1.0, 0.0, double(0xF0F0F0)});
+       NewFilter(a, "cm", "ColorMatrixFilter",
+                 {Nums{{0, 0, 1, 0, 0, 0, 1, 0, 0, 16, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0}}});
+       FilterRow(a, "m", 2, "cm");
+       // The mean of three across: the edges repeat, or take the default black.
+       for (const char* name : {"c", "d"}) {
+         New(a, name, {3.0, 1.0, false, double(0xFF303030u)});
+         Do(a, name, "setPixel", {1.0, 0.0, double(0x606060)});
+         Do(a, name, "setPixel", {2.0, 0.0, double(0x909090)});
+       }
+       NewFilter(a, "clamp", "ConvolutionFilter", {3.0, 1.0, Nums{{1, 1, 1}}, 3.0, 0.0, true, true});
+       FilterRow(a, "c", 3, "clamp");
+       NewFilter(a, "dflt", "ConvolutionFilter", {3.0, 1.0, Nums{{1, 1, 1}}, 3.0, 0.0, true, false, 0.0, 1.0});
+       FilterRow(a, "d", 3, "dflt");
+       return a;
+     },
+     {"0", Px(0xFF333211), Px(0xFFF0FFF0),
+      "0", Px(0xFF404040), Px(0xFF606060), Px(0xFF808080),
+      "0", Px(0xFF303030), Px(0xFF606060), Px(0xFF505050)}},
+    {"NoFilterOrNoBitmapIsAnError",
+     [] {
+       Actions a;
+       New(a, "t", {2.0, 1.0, true, 0.0});
+       New(a, "src", {2.0, 1.0, true, kWhite});
+       NewFilter(a, "b", "BlurFilter", {});
+       TraceCall(a, "t", "applyFilter", {Var{"src"}, R(0, 0, 2, 1), P(0, 0), 5.0});
+       TraceCall(a, "t", "applyFilter", {Var{"src"}, R(0, 0, 2, 1), P(0, 0), Members{{{"blurX", 4}}}});
+       TraceCall(a, "t", "applyFilter", {Var{"nothing"}, R(0, 0, 2, 1), P(0, 0), Var{"b"}});
+       Do(a, "src", "dispose", {});
+       TraceCall(a, "t", "applyFilter", {Var{"src"}, R(0, 0, 2, 1), P(0, 0), Var{"b"}});
+       TracePx(a, "t", 0, 0);
+       return a;
+     },
+     {"-1", "-1", "-1", "-1", "0"}},
+};
+
 class BitmapDataScript : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(BitmapDataScript, TracesPixelsAfterEachOperation) {
@@ -276,6 +456,8 @@ TEST_P(BitmapDataScript, TracesPixelsAfterEachOperation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BitmapData, BitmapDataScript, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ApplyFilter, BitmapDataScript, ::testing::ValuesIn(kApplyFilterCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A red 10 x 10 square in a sprite named "sq" at (30, 40) on the stage.
@@ -340,6 +522,68 @@ TEST(BitmapData, AttachedBitmapShowsItsLatestPixels) {
   test::Image second = test::RenderImage(p, 100, 100);
   EXPECT_EQ(px(second, 2, 2), (std::vector<int>{0, 0, 255}));
   EXPECT_EQ(px(second, 7, 2), (std::vector<int>{0, 255, 0}));
+}
+
+// A drawing filled from a bitmap shows the bitmap as it is now: frame by
+// frame the part drawn again equals the whole frame drawn afresh, and a
+// disposed bitmap fills nothing. The drawing is the stage's own, or that of
+// a clip with a glow, whose filtered picture is kept while nothing changes.
+TEST(BitmapData, BitmapFillFollowsItsBitmapUntilDisposed) {
+  for (const bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "in a glowing clip" : "on the stage");
+    const std::string clip = filtered ? "s" : "_root";
+    Actions first;
+    New(first, "b", {4.0, 4.0, false, double(0xFF00FF00u)});
+    Do(first, clip, "beginBitmapFill", {Var{"b"}});
+    Do(first, clip, "moveTo", {10.0, 10.0});
+    for (auto [x, y] : {std::pair{50.0, 10.0}, {50.0, 50.0}, {10.0, 50.0}, {10.0, 10.0}})
+      Do(first, clip, "lineTo", {x, y});
+    Do(first, clip, "endFill", {});
+    Actions second, third, fourth;
+    Do(second, "b", "fillRect", {R(0, 0, 2, 4), double(0xFF0000FFu)});
+    Do(third, "b", "setPixel", {3.0, 0.0, double(0xFF0000)});
+    Do(fourth, "b", "dispose", {});
+    MovieWriter m(8, 60, 60);
+    m.Background({255, 255, 255, 255});
+    if (filtered) {
+      test::TimelineWriter empty;
+      empty.ShowFrame();
+      m.DefineSprite(1, empty);
+      PlaceObject p;
+      p.version = 3;
+      p.depth = 1;
+      p.characterId = 1;
+      p.name = "s";
+      p.hasFilters = true;
+      Filter glow;
+      glow.kind = Filter::Kind::Glow;
+      glow.color = {255, 0, 0, 255};
+      p.filters = {glow};
+      m.Place(p);
+    }
+    for (const Actions* a : {&first, &second, &third, &fourth}) m.DoAction(*a).ShowFrame();
+    const std::vector<std::uint8_t> movie = m.Bytes();
+    Player inc, full;
+    inc.Load(movie);
+    full.Load(movie);
+    std::vector<std::uint32_t> a(60 * 60), b(a.size());
+    raster::Canvas ca(a.data(), 60, 60, 60), cb(b.data(), 60, 60, 60);
+    // The pixels at (20, 20) and (23, 20): bitmap pixels (0, 0) and (3, 0) repeated.
+    const std::uint32_t want[][2] = {{0xFF00FF00u, 0xFF00FF00u},
+                                     {0xFF0000FFu, 0xFF00FF00u},
+                                     {0xFF0000FFu, 0xFFFF0000u},
+                                     {0xFFFFFFFFu, 0xFFFFFFFFu}};
+    for (int f = 0; f < 4; ++f) {
+      inc.Advance();
+      full.Advance();
+      inc.Render(ca);
+      full.RedrawAll();
+      full.Render(cb);
+      EXPECT_EQ(a[20 * 60 + 20], want[f][0]) << "frame " << f + 1;
+      EXPECT_EQ(a[20 * 60 + 23], want[f][1]) << "frame " << f + 1;
+      EXPECT_TRUE(a == b) << "frame " << f + 1;
+    }
+  }
 }
 
 // Bitmaps count against the script heap: a script that keeps making

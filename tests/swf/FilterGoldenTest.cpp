@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "GoldenCases.h"
 #include "GoldenCheck.h"
@@ -151,6 +152,49 @@ std::vector<std::uint8_t> Nested() {
   return m.Bytes();
 }
 
+// Script drawing filled from a checkered BitmapData: scaled and repeated,
+// then clipped, turned and smoothed.
+std::vector<std::uint8_t> BitmapFill() {
+  namespace O = avm1;
+  Actions a;
+  auto call = [&a](const char* obj, const char* method, std::vector<Actions::PushValue> args) {
+    for (auto it = args.rbegin(); it != args.rend(); ++it) a.Push({*it});
+    a.Push({static_cast<int>(args.size()), obj}).Op(O::Op::GetVariable).Push({method}).Op(O::Op::CallMethod);
+    a.Op(O::Op::Pop);
+  };
+  // Pushes {x, y, width, height} or {a, b, c, d, tx, ty} as an object, under the arguments.
+  auto object = [&a](std::vector<std::pair<const char*, double>> members) {
+    for (const auto& [k, v] : members) a.Push({k, v});
+    a.Push({static_cast<int>(members.size())}).Op(O::Op::InitObject);
+  };
+  a.Push({"b", 0xFF2040C0u * 1.0, false, 8, 8, 4, "flash"}).Op(O::Op::GetVariable);
+  a.Push({"display"}).Op(O::Op::GetMember).Push({"BitmapData"}).Op(O::Op::NewMethod).Op(O::Op::SetVariable);
+  for (auto [x, y, color] : {std::tuple{0, 0, 0xFFFFD020u}, {4, 4, 0xFFFFD020u}, {0, 7, 0xFFE02020u}}) {
+    a.Push({color * 1.0});
+    object({{"x", x}, {"y", y}, {"width", 4}, {"height", y == 7 ? 1 : 4}});
+    a.Push({2, "b"}).Op(O::Op::GetVariable).Push({"fillRect"}).Op(O::Op::CallMethod).Op(O::Op::Pop);
+  }
+  auto fill = [&](std::vector<std::pair<const char*, double>> matrix, bool repeat, bool smooth,
+                  std::vector<std::pair<double, double>> path) {
+    a.Push({smooth, repeat});
+    object(matrix);
+    a.Push({"b"}).Op(O::Op::GetVariable);
+    a.Push({4, "_root"}).Op(O::Op::GetVariable).Push({"beginBitmapFill"}).Op(O::Op::CallMethod).Op(O::Op::Pop);
+    call("_root", "moveTo", {path[0].first, path[0].second});
+    for (std::size_t i = 1; i < path.size(); ++i) call("_root", "lineTo", {path[i].first, path[i].second});
+    call("_root", "endFill", {});
+  };
+  fill({{"a", 2}, {"b", 0}, {"c", 0}, {"d", 2}, {"tx", 10}, {"ty", 10}}, true, false,
+       {{10, 10}, {58, 10}, {58, 50}, {10, 50}, {10, 10}});
+  // 30 degrees, three times the size, once.
+  fill({{"a", 2.598}, {"b", 1.5}, {"c", -1.5}, {"d", 2.598}, {"tx", 85}, {"ty", 20}}, false, true,
+       {{66, 12}, {114, 12}, {114, 84}, {66, 84}, {66, 12}});
+  MovieWriter m(8, 120, 90);
+  m.Background({255, 255, 255, 255});
+  m.DoAction(a).ShowFrame();
+  return m.Bytes();
+}
+
 struct FilterScene {
   const char* name;
   std::function<std::vector<std::uint8_t>()> movie;
@@ -190,6 +234,18 @@ std::vector<FilterScene> FilterScenes() {
       {"filter_bevel_inner", With({Bevel(true, false)})},
       {"filter_bevel_outer", With({Bevel(false, false)})},
       {"filter_bevel_full", With({Bevel(false, true)})},
+      // Half a pixel off, so the edges are partly covered: the bevel outside
+      // them fades with the object's alpha once.
+      {"filter_bevel_outer_knockout",
+       [] {
+         return Scene([](PlaceObject& p) {
+           Filter f = Bevel(false, false);
+           f.knockout = true;
+           p.hasFilters = true;
+           p.filters = {f};
+           p.matrix = Translate(35.5 * T, 30.5 * T);
+         });
+       }},
       {"filter_gradient_glow", With({GradientGlow()})},
       {"filter_gradient_bevel", With({GradientBevel()})},
       {"filter_color_matrix", With({ColorMatrix()})},
@@ -208,6 +264,7 @@ std::vector<FilterScene> FilterScenes() {
       {"effect_background_color",
        [] { return Scene([](PlaceObject& p) { p.backgroundColor = Rgba{255, 160, 160, 255}; }); }},
       {"effect_scroll_rect", [] { return Scene([](PlaceObject&) {}, &scroll); }},
+      {"effect_bitmap_fill", BitmapFill},
   };
 }
 

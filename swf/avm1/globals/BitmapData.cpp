@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "swf/avm1/globals/FilterObjects.h"
 #include "swf/avm1/globals/Globals.h"
 #include "swf/display/BitmapSurface.h"
+#include "swf/display/Drawing.h"
 #include "swf/format/Tags.h"
 #include "swf/render/BitmapFill.h"
 #include "swf/render/Renderer.h"
@@ -30,7 +32,7 @@ BitmapSurface* SurfaceOf(const Value& v) {
   return v.obj->bitmap.get();
 }
 
-double NumMember(Interpreter& in, const Value& o, const char* name, double dflt) {
+double NumberOf(Interpreter& in, const Value& o, const char* name, double dflt) {
   if (o.kind != Kind::Object) return dflt;
   const double v = in.Num(in.GetMember(o, name));
   return std::isfinite(v) ? v : dflt;
@@ -39,8 +41,8 @@ double NumMember(Interpreter& in, const Value& o, const char* name, double dflt)
 int IntOf(double v) { return static_cast<int>(std::clamp(std::floor(v), -1e8, 1e8)); }
 
 raster::IntRect RectArg(Interpreter& in, const Value& r) {
-  const int x = IntOf(NumMember(in, r, "x", 0)), y = IntOf(NumMember(in, r, "y", 0));
-  const int w = IntOf(NumMember(in, r, "width", 0)), h = IntOf(NumMember(in, r, "height", 0));
+  const int x = IntOf(NumberOf(in, r, "x", 0)), y = IntOf(NumberOf(in, r, "y", 0));
+  const int w = IntOf(NumberOf(in, r, "width", 0)), h = IntOf(NumberOf(in, r, "height", 0));
   return {x, y, x + std::max(w, 0), y + std::max(h, 0)};
 }
 
@@ -53,8 +55,8 @@ ColorMatrix ColorArgOf(Interpreter& in, const Value& ct) {
   ColorMatrix m;
   const char* names[4] = {"red", "green", "blue", "alpha"};
   for (int i = 0; i < 4; ++i) {
-    m.mul[i] = NumMember(in, ct, (std::string(names[i]) + "Multiplier").c_str(), 1);
-    m.add[i] = NumMember(in, ct, (std::string(names[i]) + "Offset").c_str(), 0);
+    m.mul[i] = NumberOf(in, ct, (std::string(names[i]) + "Multiplier").c_str(), 1);
+    m.add[i] = NumberOf(in, ct, (std::string(names[i]) + "Offset").c_str(), 0);
   }
   return m;
 }
@@ -196,9 +198,9 @@ Value CopyPixels(Interpreter& in, const Value& self, Args& a) {
   const BitmapSurface* src = SurfaceOf(Arg(a, 0));
   if (!d || !src) return Value::Undef();
   const raster::IntRect r = RectArg(in, Arg(a, 1));
-  const int dx = IntOf(NumMember(in, Arg(a, 2), "x", 0)), dy = IntOf(NumMember(in, Arg(a, 2), "y", 0));
+  const int dx = IntOf(NumberOf(in, Arg(a, 2), "x", 0)), dy = IntOf(NumberOf(in, Arg(a, 2), "y", 0));
   const BitmapSurface* alpha = SurfaceOf(Arg(a, 3));
-  const int ax = IntOf(NumMember(in, Arg(a, 4), "x", 0)), ay = IntOf(NumMember(in, Arg(a, 4), "y", 0));
+  const int ax = IntOf(NumberOf(in, Arg(a, 4), "x", 0)), ay = IntOf(NumberOf(in, Arg(a, 4), "y", 0));
   const bool merge = a.size() > 5 && in.Bool(a[5]);
   Spend(in, static_cast<std::uint64_t>(r.Intersect(src->Bounds()).Area()));
   bitmap::CopyPixels(*d, *src, r, dx, dy, alpha, ax, ay, merge);
@@ -210,7 +212,7 @@ Value CopyChannel(Interpreter& in, const Value& self, Args& a) {
   const BitmapSurface* src = SurfaceOf(Arg(a, 0));
   if (!d || !src) return Value::Undef();
   const raster::IntRect r = RectArg(in, Arg(a, 1));
-  const int dx = IntOf(NumMember(in, Arg(a, 2), "x", 0)), dy = IntOf(NumMember(in, Arg(a, 2), "y", 0));
+  const int dx = IntOf(NumberOf(in, Arg(a, 2), "x", 0)), dy = IntOf(NumberOf(in, Arg(a, 2), "y", 0));
   Spend(in, static_cast<std::uint64_t>(r.Intersect(src->Bounds()).Area()));
   bitmap::CopyChannel(*d, *src, r, dx, dy, avm1::ToInt32(in.Num(Arg(a, 3))), avm1::ToInt32(in.Num(Arg(a, 4))));
   return Value::Undef();
@@ -258,7 +260,7 @@ Value PerlinNoise(Interpreter& in, const Value& self, Args& a) {
   const Value offsets = Arg(a, 8);
   if (offsets.kind == Kind::Object)
     for (int k = 0; k < o.octaves && k < static_cast<int>(offsets.obj->elems.size()); ++k)
-      o.offsets.push_back({NumMember(in, offsets.obj->elems[k], "x", 0), NumMember(in, offsets.obj->elems[k], "y", 0)});
+      o.offsets.push_back({NumberOf(in, offsets.obj->elems[k], "x", 0), NumberOf(in, offsets.obj->elems[k], "y", 0)});
   Spend(in, s->pixels.size() * std::max(1, o.octaves) * 4);
   bitmap::PerlinNoise(*s, o);
   return Value::Undef();
@@ -269,7 +271,7 @@ Value Threshold(Interpreter& in, const Value& self, Args& a) {
   const BitmapSurface* src = SurfaceOf(Arg(a, 0));
   if (!d || !src) return Value::Num(0);
   const raster::IntRect r = RectArg(in, Arg(a, 1));
-  const int dx = IntOf(NumMember(in, Arg(a, 2), "x", 0)), dy = IntOf(NumMember(in, Arg(a, 2), "y", 0));
+  const int dx = IntOf(NumberOf(in, Arg(a, 2), "x", 0)), dy = IntOf(NumberOf(in, Arg(a, 2), "y", 0));
   const std::string op = in.Str(Arg(a, 3));
   const std::uint32_t mask = a.size() > 6 ? ColorArg(in, a[6]) : 0xFFFFFFFFu;
   Spend(in, static_cast<std::uint64_t>(r.Intersect(src->Bounds()).Area()));
@@ -293,6 +295,23 @@ Value Scroll(Interpreter& in, const Value& self, Args& a) {
   Spend(in, s->pixels.size());
   bitmap::Scroll(*s, IntOf(in.Num(Arg(a, 0))), IntOf(in.Num(Arg(a, 1))));
   return Value::Undef();
+}
+
+// applyFilter(source, sourceRect, destPoint, filter): 0 when applied, -1
+// for a disposed bitmap or anything that is no filter.
+Value ApplyFilter(Interpreter& in, const Value& self, Args& a) {
+  BitmapSurface* d = SurfaceOf(self);
+  const BitmapSurface* src = SurfaceOf(Arg(a, 0));
+  Filter f;
+  if (!d || !src || !FilterFromValue(in, Arg(a, 3), f)) return Value::Num(-1);
+  const raster::IntRect r = RectArg(in, Arg(a, 1));
+  const int dx = IntOf(NumberOf(in, Arg(a, 2), "x", 0)), dy = IntOf(NumberOf(in, Arg(a, 2), "y", 0));
+  // The blur work of a whole frame at most; the script pays for what it used.
+  filters::Work work{limits::kMaxBlurWorkPerFrame};
+  Spend(in, static_cast<std::uint64_t>(r.Intersect(src->Bounds()).Area()));
+  const int result = bitmap::ApplyFilter(*d, *src, r, dx, dy, f, work);
+  Spend(in, limits::kMaxBlurWorkPerFrame - work.left);
+  return Value::Num(result);
 }
 
 Value Clone(Interpreter& in, const Value& self, Args&) {
@@ -337,8 +356,8 @@ Value Draw(Interpreter& in, const Value& self, Args& a) {
   if (!d) return Value::Undef();
   const Value source = Arg(a, 0), mv = Arg(a, 1);
   // The matrix maps the source's pixels to this bitmap's.
-  const Matrix user{NumMember(in, mv, "a", 1), NumMember(in, mv, "b", 0), NumMember(in, mv, "c", 0),
-                    NumMember(in, mv, "d", 1), NumMember(in, mv, "tx", 0), NumMember(in, mv, "ty", 0)};
+  const Matrix user{NumberOf(in, mv, "a", 1), NumberOf(in, mv, "b", 0), NumberOf(in, mv, "c", 0),
+                    NumberOf(in, mv, "d", 1), NumberOf(in, mv, "tx", 0), NumberOf(in, mv, "ty", 0)};
   const CxForm cx = ToCxForm(ColorArgOf(in, Arg(a, 2)));
   const raster::BlendMode mode = BlendArg(in, Arg(a, 3));
   raster::IntRect window = d->Bounds();
@@ -396,6 +415,34 @@ Value AttachBitmap(Interpreter& in, const Value& self, Args& a) {
   return Value::Undef();
 }
 
+// clip.beginBitmapFill(bitmap, matrix, repeat = true, smoothing = false):
+// the fill shows the bitmap's pixels as they are when drawn, so later
+// changes show too; once disposed it fills nothing.
+Value BeginBitmapFill(Interpreter& in, const Value& self, Args& a) {
+  Clip* c = self.kind == Kind::Clip ? in.ClipOf(self) : nullptr;
+  const Value b = Arg(a, 0);
+  if (!c || b.kind != Kind::Object || !b.obj->bitmap) return Value::Undef();
+  const Value mv = Arg(a, 1);
+  // The matrix maps the bitmap's pixels to the clip's; the fill's, to its twips.
+  const Matrix user{NumberOf(in, mv, "a", 1), NumberOf(in, mv, "b", 0), NumberOf(in, mv, "c", 0),
+                    NumberOf(in, mv, "d", 1), NumberOf(in, mv, "tx", 0), NumberOf(in, mv, "ty", 0)};
+  const bool repeat = a.size() > 2 && a[2].kind != Kind::Undefined ? in.Bool(a[2]) : true;
+  const bool smooth = a.size() > 3 && in.Bool(a[3]);
+  FillStyle f;
+  f.type = repeat ? (smooth ? FillStyle::RepeatingBitmap : FillStyle::NonSmoothedRepeatingBitmap)
+                  : (smooth ? FillStyle::ClippedBitmap : FillStyle::NonSmoothedClippedBitmap);
+  f.matrix = Matrix{20, 0, 0, 20, 0, 0} * user;
+  f.surface = b.obj->bitmap;
+  if (!c->drawing) {
+    in.GetStage().Script().ChargeHeap(sizeof(Drawing));
+    c->drawing = std::make_shared<Drawing>();
+  }
+  c->drawing->BeginFill(std::move(f));
+  if (c->holder) c->holder->Touch();
+  in.GetStage().MarkChanged();
+  return Value::Undef();
+}
+
 void Getter(Interpreter& in, Object* proto, const char* name, avm1::NativeFn f) {
   proto->Set(in.Key(name), name, Value::Undef(), avm1::kDontEnum);
   proto->Find(in.Key(name))->getter = in.NewFunction(f);
@@ -433,12 +480,14 @@ void InstallBitmapData(Interpreter& in) {
   Method(in, proto, "threshold", Threshold);
   Method(in, proto, "floodFill", FloodFill);
   Method(in, proto, "scroll", Scroll);
+  Method(in, proto, "applyFilter", ApplyFilter);
   Method(in, proto, "clone", Clone);
   Method(in, proto, "dispose", Dispose);
   Method(in, proto, "draw", Draw);
   Object* ctor = DefineClass(in, display, "BitmapData", Ctor, proto);
   Method(in, ctor, "loadBitmap", LoadBitmap);
   Method(in, rt.protos.movieClip, "attachBitmap", AttachBitmap);
+  Method(in, rt.protos.movieClip, "beginBitmapFill", BeginBitmapFill);
 }
 
 }  // namespace swf::globals

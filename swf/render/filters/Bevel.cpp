@@ -17,6 +17,7 @@ void ApplyBevelLike(const Filter& f, Scale s, Image& img, Work& work, const std:
   Plane light, shade;
   BevelPlanes(blurred, dx, dy, f.strength, light, shade);
   const Place place = f.onTop ? Place::Full : f.inner ? Place::Inner : Place::Outer;
+  const bool hiddenOnly = !f.compositeSource && !f.knockout;
   Image fx{img.w, img.h, std::vector<std::uint32_t>(img.px.size())};
   for (std::size_t i = 0; i < fx.px.size(); ++i) {
     std::uint32_t p;
@@ -26,8 +27,12 @@ void ApplyBevelLike(const Filter& f, Scale s, Image& img, Work& work, const std:
     } else {
       p = light.v[i] >= shade.v[i] ? Tint(f.highlight, light.v[i]) : Tint(f.color, shade.v[i]);
     }
-    // Each side keeps to its side of the object's edge.
-    const std::uint32_t keep = place == Place::Inner ? alpha.v[i] : place == Place::Outer ? 255 - alpha.v[i] : 255;
+    // Each side keeps to its side of the object's edge. Outside, laying it
+    // under the object or knocking the object out already fades it by the
+    // object's alpha; only with the object hidden is that left to do here.
+    const std::uint32_t keep = place == Place::Inner ? alpha.v[i]
+                               : place == Place::Outer && hiddenOnly ? 255 - alpha.v[i]
+                                                                     : 255;
     if (keep != 255) {
       std::uint32_t out = 0;
       for (int sh = 0; sh < 32; sh += 8) out |= ((((p >> sh) & 0xFF) * keep + 127) / 255) << sh;
