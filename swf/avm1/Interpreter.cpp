@@ -7,6 +7,7 @@
 
 #include "swf/avm1/Decode.h"
 #include "swf/avm1/InterpreterDetail.h"
+#include "swf/display/Guarded.h"
 #include "swf/format/Reader.h"
 
 namespace swf {
@@ -40,31 +41,17 @@ void Interpreter::Run(const std::vector<std::uint8_t>& code) {
       if (stack.size() > base) stack.resize(base);
     }
   } trim{stack_, base_};
-  try {
+  RunGuarded(s_, [&] {
     Exec(size_);
-  } catch (const ScriptHalt&) {
-  } catch (const ScriptThrow&) {  // uncaught: the rest of the script is skipped
-  } catch (const Error&) {        // malformed record
-  } catch (const std::bad_alloc&) {
-    s_.ReportLimit(Limit::Memory);
-  } catch (const std::length_error&) {
-    s_.ReportLimit(Limit::Memory);
-  }
+  });
 }
 
 void Interpreter::RunHandler(const char* method) {
   Clip* c = Original();
   if (!c) return;
-  try {
+  RunGuarded(s_, [&] {
     CallMethod(MakeClip(*c), method, {});
-  } catch (const ScriptHalt&) {
-  } catch (const ScriptThrow&) {
-  } catch (const Error&) {
-  } catch (const std::bad_alloc&) {
-    s_.ReportLimit(Limit::Memory);
-  } catch (const std::length_error&) {
-    s_.ReportLimit(Limit::Memory);
-  }
+  });
 }
 
 void Interpreter::Exec(std::size_t end) {

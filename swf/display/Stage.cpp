@@ -9,6 +9,7 @@
 #include "swf/Error.h"
 #include "swf/avm1/Interpreter.h"
 #include "swf/display/Drawing.h"
+#include "swf/display/Guarded.h"
 
 namespace swf {
 
@@ -199,21 +200,27 @@ void Stage::BindClass(Clip& c) {
   if (proto.IsObject()) c.proto = proto;
 }
 
+void RunGuarded(Stage& stage, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const ScriptHalt&) {
+  } catch (const ScriptThrow&) {
+  } catch (const Error&) {
+  } catch (const std::bad_alloc&) {
+    stage.ReportLimit(Limit::Memory);
+  } catch (const std::length_error&) {
+    stage.ReportLimit(Limit::Memory);
+  }
+}
+
 void Stage::CallClass(Clip& c) {
   if (!c.holder) return;
   avm1::Value ctor = ClassOf(*c.holder);
   if (!ctor.IsObject() || !ctor.obj->IsFunction()) return;
   Interpreter in(*this, c.serial);
-  try {
+  RunGuarded(*this, [&] {
     in.Call(ctor, in.MakeClip(c), {});
-  } catch (const ScriptHalt&) {
-  } catch (const ScriptThrow&) {
-  } catch (const Error&) {
-  } catch (const std::bad_alloc&) {
-    ReportLimit(Limit::Memory);
-  } catch (const std::length_error&) {
-    ReportLimit(Limit::Memory);
-  }
+  });
 }
 
 void Stage::QueueFrameActions(Clip& c, int frame) {
@@ -685,17 +692,10 @@ void Stage::RunIntervals() {
     it->dueMs = std::max(it->dueMs + it->periodMs, runtime_.clockMs);
     avm1::Interval copy = *it;
     Interpreter in(*this, root_->serial);
-    try {
+    RunGuarded(*this, [&] {
       if (copy.method.empty()) in.Call(copy.target, avm1::Value::Undef(), copy.args);
       else in.CallMethod(copy.target, copy.method, copy.args);
-    } catch (const ScriptHalt&) {
-    } catch (const ScriptThrow&) {
-    } catch (const Error&) {
-    } catch (const std::bad_alloc&) {
-      ReportLimit(Limit::Memory);
-    } catch (const std::length_error&) {
-      ReportLimit(Limit::Memory);
-    }
+    });
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "swf/audio/Mixer.h"
 #include "swf/avm1/Interpreter.h"
+#include "swf/display/Guarded.h"
 #include "swf/display/Stage.h"
 
 namespace swf {
@@ -137,16 +138,9 @@ void Stage::DeliverSoundEvents() {
   auto call = [&](const avm1::Value& target, const char* method, std::vector<avm1::Value> args) {
     if (budgetExceeded_ || !root_) return;
     Interpreter in(*this, root_->serial);
-    try {
+    RunGuarded(*this, [&] {
       in.CallMethod(target, method, std::move(args));
-    } catch (const ScriptHalt&) {
-    } catch (const ScriptThrow&) {
-    } catch (const Error&) {
-    } catch (const std::bad_alloc&) {
-      ReportLimit(Limit::Memory);
-    } catch (const std::length_error&) {
-      ReportLimit(Limit::Memory);
-    }
+    });
   };
   for (auto& [target, ok] : loads) call(target, "onLoad", {avm1::Value::Bool(ok)});
   for (std::uint64_t token : ended) {
