@@ -27,7 +27,11 @@ play_and_record() {
   e2e_wait_for 30 covered || { e2e_fail "the saver did not start"; kill $saver; return 1; }
   parec -d glintrex.monitor --raw --format=s16le --rate=44100 --channels=1 --latency-msec=10 >"$1" &
   local rec=$! t0
-  t0=$(date +%s.%N)
+  # The recorder may take a while to connect under load: time runs from its
+  # first bytes, not from its start.
+  e2e_wait_for 15 test -s "$1" || { e2e_fail "the recorder did not start"; kill $rec $saver; return 1; }
+  # Back-date the clock by what the file already holds (16-bit mono).
+  t0=$(awk -v n="$(date +%s.%N)" -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.3f", n - b / 88200 }')
   sleep 3
   ESC_AT=$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
   xdotool key Escape
