@@ -189,12 +189,7 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   }
   auto it = c->vars.find(Key(name));
   if (it != c->vars.end()) return it->second;
-  // The scan below is paid for, so scripts filling a clip with children
-  // cannot make every name lookup slow without running out of budget.
-  Spend(c->displayList.size() / 256);
-  for (auto& [d, o] : c->displayList)
-    if (o.clip && (version_ >= 7 ? o.name == name : Object::Lower(o.name) == Object::Lower(name)))
-      return MakeClip(o.clip->button && version_ < 6 ? *c : *o.clip);
+  if (Clip* child = ChildNamed(c, name)) return MakeClip(child->button && version_ < 6 ? *c : *child);
   if (low == "__proto__") return c->proto.kind == Kind::Object ? c->proto : Value::Obj(ProtoOf(MakeClip(*c)));
   Object* proto = c->proto.kind == Kind::Object ? c->proto.obj
                   : c->field && s_.Script().protos.textField ? s_.Script().protos.textField

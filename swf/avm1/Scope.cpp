@@ -53,9 +53,13 @@ bool Interpreter::HasMember(const Value& o, const std::string& name) {
 }
 
 Clip* Interpreter::ChildNamed(Clip* c, const std::string& name) {
+  // The scan is paid for, so scripts filling a clip with children cannot
+  // make every name lookup slow without running out of budget.
   Spend(c->displayList.size() / 256);
+  const bool exact = version_ >= 7;
+  const std::string wanted = exact ? std::string() : Object::Lower(name);
   for (auto& [d, o] : c->displayList)
-    if (o.clip && (version_ >= 7 ? o.name == name : Object::Lower(o.name) == Object::Lower(name))) return o.clip.get();
+    if (o.clip && (exact ? o.name == name : Object::Lower(o.name) == wanted)) return o.clip.get();
   return nullptr;
 }
 
