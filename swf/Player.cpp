@@ -15,6 +15,16 @@
 
 namespace swf {
 
+// The quality as scripts name it: LOW, MEDIUM, HIGH or BEST.
+static std::string ScriptQuality(const std::string& q) {
+  std::string low = ToLower(q);
+  if (low == "low" || low == "autolow") return "LOW";
+  if (low == "medium") return "MEDIUM";
+  if (low == "best") return "BEST";
+  return "HIGH";
+}
+
+
 Player::Player() : mixer_(std::make_unique<audio::Mixer>()), actionBudget_(Stage::kDefaultActionBudget) {
   mixer_->SetMp3Factory(media::BuiltInMp3Factory());
 }
@@ -110,6 +120,7 @@ void Player::Start() {
   stage_ = std::make_unique<Stage>(movie_, std::move(cb));
   stage_->SetMixer(mixer_.get());
   stage_->SetActionBudget(actionBudget_);
+  stage_->quality = ScriptQuality(quality_);
   if (fontLoader_) stage_->SetDeviceFonts(std::make_unique<DeviceFonts>(fontLoader_));
   renderer_ = std::make_unique<Renderer>();
   renderer_->SetStillPasses(stillChecks_);
@@ -190,6 +201,11 @@ void Player::Advance(double elapsedMs) {
     running->ReportLimit(Limit::Memory);
   }
   --advancing_;
+  if (stage_.get() == running && running->qualityFromScript) {
+    // The movie chose its own quality.
+    running->qualityFromScript = false;
+    SetQuality(running->quality);
+  }
   if (!sink_ && stage_.get() == running) {
     // Nobody plays the mix: sounds still run their course, unheard.
     silentFrames_ += audio::kOutputRate / FrameRate();
@@ -316,6 +332,7 @@ void Player::SetQuality(const std::string& q) {
   else if (low == "autohigh" || low == "high" || low == "best" || low == "medium") aa = true;
   else return;
   quality_ = q;
+  if (stage_) stage_->quality = ScriptQuality(q);
   if (aa != antialias_) dirty_ = whole_ = true;
   antialias_ = aa;
 }

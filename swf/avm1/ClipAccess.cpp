@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <cctype>
 #include <cstdlib>
 #include <new>
 #include <numbers>
@@ -60,15 +61,58 @@ Clip* Interpreter::ClipOf(const Value& v) {
   return nullptr;
 }
 
+namespace {
+// Scale and rotation as the player reports them: remembered once read or
+// set; from the matrix otherwise.
+void KnowTransform(DisplayObject& o) {
+  if (o.transformKnown) return;
+  const Matrix& m = o.matrix;
+  o.xscale = std::hypot(m.a, m.b) * 100;
+  o.yscale = std::hypot(m.c, m.d) * 100;
+  o.rotation = std::atan2(m.b, m.a) * 180 / std::numbers::pi;
+  o.transformKnown = true;
+}
+
+// The matrix from the remembered scale and rotation; the skew between the
+// axes stays. Values no matrix can hold leave it as it was.
+void ComposeTransform(DisplayObject& o) {
+  Matrix& m = o.matrix;
+  const double rx = std::atan2(m.b, m.a), ry = std::atan2(-m.c, m.d);
+  const double skew = std::isfinite(rx) && std::isfinite(ry) && (m.a || m.b) && (m.c || m.d) ? ry - rx : 0;
+  const double r = o.rotation * std::numbers::pi / 180;
+  const double sx = o.xscale / 100, sy = o.yscale / 100;
+  // A factor of 0 stays 0 under any scale, an endless one too.
+  auto times = [](double scale, double f) { return std::abs(f) < 1e-15 ? 0.0 : scale * f; };
+  Matrix n = m;
+  n.a = times(sx, std::cos(r));
+  n.b = times(sx, std::sin(r));
+  n.c = -times(sy, std::sin(r + skew));
+  n.d = times(sy, std::cos(r + skew));
+  // 16.16 fixed point: the largest factor it holds.
+  constexpr double kMaxFactor = 32767.0;
+  for (double* v : {&n.a, &n.b, &n.c, &n.d}) {
+    if (std::isnan(*v)) return;
+    *v = std::clamp(*v, -kMaxFactor, kMaxFactor);
+  }
+  m = n;
+}
+
+// The quality names by _highquality's numbers.
+const char* const kQualities[] = {"LOW", "HIGH", "BEST"};
+}  // namespace
+
 Value Interpreter::GetProperty(Clip* c, int index) {
   if (!c || index < 0 || index >= static_cast<int>(std::size(kPropertyNames))) return Value::Undef();
-  const DisplayObject& o = *c->holder;
+  DisplayObject& o = *c->holder;
   const Matrix& m = o.matrix;
   switch (index) {
     case 0: return Value::Num(m.tx / 20.0);
     case 1: return Value::Num(m.ty / 20.0);
-    case 2: return Value::Num(std::hypot(m.a, m.b) * 100);
-    case 3: return Value::Num(std::hypot(m.c, m.d) * 100);
+    case 2:
+    case 3:
+    case 10:
+      KnowTransform(o);
+      return Value::Num(index == 2 ? o.xscale : index == 3 ? o.yscale : o.rotation);
     case 4: return Value::Num(c->currentFrame);
     case 5:
     case 12: return Value::Num(c->TotalFrames());
@@ -76,15 +120,19 @@ Value Interpreter::GetProperty(Clip* c, int index) {
     case 7: return Boolean(o.visible);
     case 8:
     case 9: return Value::Num(Extent(*c, m, index == 9));
-    case 10: return Value::Num(std::atan2(m.b, m.a) * 180 / std::numbers::pi);
     case 11: {
       std::string p;
       for (const Clip* k = c; k && k->parent; k = k->parent) p = "/" + k->Name() + p;
       return MakeStr(p.empty() ? "/" : p);
     }
     case 13: return MakeStr(c->Name());
-    case 16: return Value::Num(1);
-    case 19: return MakeStr("HIGH");
+    case 16: {
+      const std::string& q = s_.quality;
+      return Value::Num(q == "LOW" ? 0 : q == "BEST" ? 2 : 1);
+    }
+    case 17: return version_ >= 7 ? Boolean(s_.focusRect) : Value::Num(s_.focusRect ? 1 : 0);
+    case 18: return Value::Num(s_.soundBufferTime);
+    case 19: return MakeStr(s_.quality);
     case 20:
     case 21: {
       // The pointer in the clip's own space.
@@ -103,22 +151,46 @@ void Interpreter::SetProperty(Clip* c, int index, const Value& v) {
   DisplayObject& o = *c->holder;
   Matrix& m = o.matrix;
   if (index == 13) {
-    if (c->parent) {
-      std::string name = Str(v);
-      s_.Script().ChargeHeap(name.size());
-      o.name = std::move(name);
+    // NaN names a clip "0" from SWF 7 on.
+    std::string name = version_ >= 7 && v.kind == Kind::Number && std::isnan(v.num) ? std::string("0") : Str(v);
+    s_.Script().ChargeHeap(name.size());
+    o.name = std::move(name);
+    return;
+  }
+  if (index == 19) {
+    std::string q = Str(v);
+    for (char& ch : q) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (q == "LOW" || q == "MEDIUM" || q == "HIGH" || q == "BEST") {
+      s_.quality = q;
+      s_.qualityFromScript = true;
     }
     return;
   }
-  double d = Num(v);
-  // What is not a number changes nothing.
-  if (std::isnan(d)) return;
-  if (index == 7) {
-    o.visible = d != 0;
-    s_.MarkChanged();
+  if (index == 17 && v.kind == Kind::Object) {
+    // An object turns the focus rectangle off without being asked for its value.
+    s_.focusRect = false;
     return;
   }
-  if (std::isinf(d)) {
+  // Properties take numbers; undefined and null are none in every version.
+  double d = v.kind == Kind::Undefined || v.kind == Kind::Null ? std::nan("") : Num(v);
+  // What is not a number changes nothing.
+  if (std::isnan(d)) return;
+  switch (index) {
+    case 7:
+      o.visible = d != 0;
+      s_.MarkChanged();
+      return;
+    case 16: {
+      const double t = std::trunc(d);
+      s_.quality = kQualities[t == 0 ? 0 : t >= 2 ? 2 : 1];
+      s_.qualityFromScript = true;
+      return;
+    }
+    case 17: s_.focusRect = d != 0; return;
+    case 18: s_.soundBufferTime = std::isinf(d) ? INT32_MIN : avm1::ToInt32(d); return;
+    default: break;
+  }
+  if (std::isinf(d) && index != 2 && index != 3 && index != 10) {
     // Positions overflow to the lowest twip; an endless alpha is none.
     if (index == 0) m.tx = INT32_MIN;
     else if (index == 1) m.ty = INT32_MIN;
@@ -138,28 +210,21 @@ void Interpreter::SetProperty(Clip* c, int index, const Value& v) {
     case 0: m.tx = d * 20; break;
     case 1: m.ty = d * 20; break;
     case 2:
-    case 3: {
-      double& p = index == 2 ? m.a : m.c;
-      double& q = index == 2 ? m.b : m.d;
-      double len = std::hypot(p, q);
-      if (len == 0) {
-        (index == 2 ? m.a : m.d) = d / 100;
-      } else {
-        p *= d / 100 / len;
-        q *= d / 100 / len;
+    case 3:
+    case 10:
+      KnowTransform(o);
+      if (index == 2) o.xscale = d;
+      else if (index == 3) o.yscale = d;
+      else {
+        // Kept within (-180, 180]; endless turns are no angle.
+        double r = std::fmod(d, 360);
+        if (r > 180) r -= 360;
+        else if (r <= -180) r += 360;
+        o.rotation = r;
       }
+      ComposeTransform(o);
       break;
-    }
     case 6: o.cxform.aMul = static_cast<std::int16_t>(std::clamp(d * 2.56, -32768.0, 32767.0)); break;
-    case 10: {
-      double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
-      double r = d * std::numbers::pi / 180;
-      m.a = sx * std::cos(r);
-      m.b = sx * std::sin(r);
-      m.c = -sy * std::sin(r);
-      m.d = sy * std::cos(r);
-      break;
-    }
     default: return;
   }
   s_.MarkChanged();
@@ -189,6 +254,10 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   }
   auto it = c->vars.find(Key(name));
   if (it != c->vars.end()) return it->second;
+  if (auto acc = c->accessors.find(Key(name)); acc != c->accessors.end()) {
+    const Value getter = acc->second.first;
+    return Call(getter, MakeClip(*c), {});
+  }
   if (Clip* child = ChildNamed(c, name)) return MakeClip(child->button && version_ < 6 ? *c : *child);
   if (low == "__proto__") return c->proto.kind == Kind::Object ? c->proto : Value::Obj(ProtoOf(MakeClip(*c)));
   Object* proto = c->proto.kind == Kind::Object ? c->proto.obj
@@ -209,6 +278,12 @@ void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v
   std::string key = Key(name);
   if (key == "__proto__") {
     c->proto = v.kind == Kind::Object ? v : Value::Undef();
+    return;
+  }
+  if (auto acc = c->accessors.find(key); acc != c->accessors.end()) {
+    // Its own addProperty: the setter runs; without one it cannot be set.
+    const Value setter = acc->second.second;
+    if (setter.kind == Kind::Object) Call(setter, MakeClip(*c), {v});
     return;
   }
   auto it = c->vars.find(key);

@@ -45,7 +45,8 @@ void Interpreter::ForEachScope(const std::function<bool(const Value&)>& visit) {
 bool Interpreter::HasMember(const Value& o, const std::string& name) {
   if (o.kind == Kind::Clip) {
     Clip* c = ClipOf(o);
-    return c && (c->vars.count(Key(name)) || GetClipMember(c, name).kind != Kind::Undefined);
+    const std::string key = Key(name);
+    return c && (c->vars.count(key) || c->accessors.count(key) || GetClipMember(c, name).kind != Kind::Undefined);
   }
   if (o.kind != Kind::Object) return false;
   if ((o.obj->cls == Class::Array || o.obj->cls == Class::String) && Key(name) == "length") return true;
@@ -219,7 +220,7 @@ bool Interpreter::DeleteVariable(const std::string& name) {
     return false;
   }
   if (Clip* c = Scope()) {
-    if (c->vars.erase(key)) return true;
+    if (c->vars.erase(key) || c->accessors.erase(key)) return true;
   }
   if (s_.Script().global->Find(key)) return s_.Script().global->Remove(key);
   return false;

@@ -53,6 +53,14 @@ struct DisplayObject {
   // above do not show, such as a text field's text: its area is drawn again.
   std::uint32_t revision = 0;
   void Touch() { ++revision; }
+  // Scale and rotation as scripts last read or set them: the player answers
+  // with these, not with what the matrix gives back. Cleared when the
+  // matrix changes by other means.
+  bool transformKnown = false;
+  double xscale = 100, yscale = 100, rotation = 0;
+  void MatrixChanged() { transformKnown = false; }
+  // Moved by swapDepths: later timeline moves at its depth leave it alone.
+  bool swapped = false;
 };
 
 struct Clip {
@@ -71,6 +79,9 @@ struct Clip {
   bool playing = true;
   std::map<int, DisplayObject> displayList;  // by depth
   std::map<std::string, avm1::Value> vars;
+  // Properties addProperty made on the clip itself, by the same keys as
+  // vars: getter and setter (undefined for none).
+  std::map<std::string, std::pair<avm1::Value, avm1::Value>> accessors;
   // Button instances: the definition and the pointer state (ButtonState).
   const Button* button = nullptr;
   std::uint8_t buttonState = 0;

@@ -29,17 +29,10 @@ namespace {
 void AddRect(const Rect& r, const Matrix& m, Bounds& b) { b.AddRect(m, r.xMin, r.yMin, r.xMax, r.yMax); }
 }  // namespace
 
-void AddClipBounds(const Clip& c, const Matrix& m, Bounds& out, bool strokes, int level) {
+namespace {
+// The boxes of everything the clip draws, each mapped through m on its own.
+void AddContentBounds(const Clip& c, const Matrix& m, Bounds& b, bool strokes, int level) {
   if (level > Stage::kMaxNesting) return;
-  // The clip's own box first, then that box under m: the player measures
-  // each clip by boxes of its children's boxes, looser than their outlines.
-  if (!(m == Matrix{})) {
-    Bounds local;
-    AddClipBounds(c, Matrix{}, local, strokes, level);
-    if (local.any) out.AddRect(m, local.xMin, local.yMin, local.xMax, local.yMax);
-    return;
-  }
-  Bounds& b = out;
   if (c.field && c.field->def) AddRect(c.field->def->bounds, m, b);
   if (c.drawing && !c.drawing->Empty()) {
     const ShapeGeometry& g = c.drawing->Geometry();
@@ -54,7 +47,7 @@ void AddClipBounds(const Clip& c, const Matrix& m, Bounds& out, bool strokes, in
     if (!o.character) continue;
     const Matrix om = m * o.matrix;
     if (o.clip) {
-      AddClipBounds(*o.clip, om, b, strokes, level + 1);
+      AddContentBounds(*o.clip, om, b, strokes, level + 1);
       continue;
     }
     const Character& ch = *o.character;
@@ -72,6 +65,17 @@ void AddClipBounds(const Clip& c, const Matrix& m, Bounds& out, bool strokes, in
                 s.yMax + (e.yMax - s.yMax) * t);
     }
   }
+}
+
+}  // namespace
+
+void AddClipBounds(const Clip& c, const Matrix& m, Bounds& out, bool strokes, int level) {
+  // The clip's own box first, then that box under m: looser than its
+  // content mapped piece by piece, as the player measures it.
+  if (m == Matrix{}) return AddContentBounds(c, m, out, strokes, level);
+  Bounds local;
+  AddContentBounds(c, Matrix{}, local, strokes, level);
+  if (local.any) out.AddRect(m, local.xMin, local.yMin, local.xMax, local.yMax);
 }
 
 Matrix ConcatenatedMatrix(const Clip& c) {

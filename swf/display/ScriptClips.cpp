@@ -46,6 +46,8 @@ Clip* Stage::CreateClip(Clip& parent, const Character* sprite, std::uint16_t id,
     model->clipDepth = like->clipDepth;
     model->visible = like->visible;
     model->clipActions = like->clipActions;
+    model->transformKnown = like->transformKnown;
+    model->xscale = like->xscale, model->yscale = like->yscale, model->rotation = like->rotation;
   }
   DisplayObject* slot = ScriptSlot(parent, depth);
   if (!slot) return nullptr;
@@ -57,6 +59,8 @@ Clip* Stage::CreateClip(Clip& parent, const Character* sprite, std::uint16_t id,
     obj.clipDepth = model->clipDepth;
     obj.visible = model->visible;
     obj.clipActions = model->clipActions;
+    obj.transformKnown = model->transformKnown;
+    obj.xscale = model->xscale, obj.yscale = model->yscale, obj.rotation = model->rotation;
   }
   obj.name = name;
   obj.placeFrame = parent.currentFrame;
@@ -122,6 +126,8 @@ void Stage::MoveClip(Clip& c, int depth) {
   if (!c.parent || depth < kMinDepth || depth > kMaxDepth) return;
   auto& list = c.parent->displayList;
   int from = DepthOf(c) + kDepthOffset, to = depth + kDepthOffset;
+  // Once a script placed it, the timeline no longer moves it.
+  if (c.holder) c.holder->swapped = true;
   if (from == to) return;
   // Node handles keep the objects (and the clips' holder pointers) in place.
   auto mine = list.extract(from);
@@ -129,6 +135,7 @@ void Stage::MoveClip(Clip& c, int depth) {
   mine.key() = to;
   list.insert(std::move(mine));
   if (!other.empty()) {
+    other.mapped().swapped = true;
     other.key() = from;
     list.insert(std::move(other));
   }

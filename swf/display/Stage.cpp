@@ -71,6 +71,7 @@ void Stage::CollectGarbage() {
       [this](const avm1::Runtime::Visitor& mark) {
         for (auto& [serial, c] : clips_) {
           for (auto& [k, v] : c->vars) mark(v);
+          for (auto& [k, gs] : c->accessors) mark(gs.first), mark(gs.second);
           mark(c->proto);
         }
         for (auto& [name, ctor] : registeredClasses) mark(ctor);
@@ -84,6 +85,7 @@ std::size_t Stage::MeasureClips() const {
   std::size_t n = 0;
   for (const auto& [serial, c] : clips_) {
     for (const auto& [k, v] : c->vars) n += avm1::Runtime::kEntryCost + k.size();
+    for (const auto& [k, gs] : c->accessors) n += avm1::Runtime::kEntryCost + k.size();
     for (const auto& [d, o] : c->displayList) n += o.name.size();
     if (c->drawing) n += c->drawing->Bytes();
   }
@@ -290,7 +292,10 @@ void Stage::Instantiate(Clip& c, DisplayObject& obj, std::uint16_t id,
 }
 
 static void ApplyFields(DisplayObject& obj, const PlaceObject& p) {
-  if (p.matrix) obj.matrix = *p.matrix;
+  if (p.matrix) {
+    obj.matrix = *p.matrix;
+    obj.MatrixChanged();
+  }
   if (p.cxform) obj.cxform = *p.cxform;
   if (p.ratio) obj.ratio = *p.ratio;
   if (p.name) obj.name = *p.name;
@@ -332,6 +337,8 @@ void Stage::ApplyPlace(Clip& c, const PlaceObject& p, int frame, std::vector<std
     Instantiate(c, obj, *p.characterId, created);
   } else {
     DisplayObject& obj = it->second;
+    // A clip a script moved between depths is no longer the timeline's to move.
+    if (obj.swapped && (!hasChar || *p.characterId == obj.characterId)) return;
     if (hasChar && *p.characterId != obj.characterId) Instantiate(c, obj, *p.characterId, created);
     ApplyFields(obj, p);
   }
@@ -509,7 +516,7 @@ void Stage::Goto(Clip& c, int frame, bool play) {
       bool keep = it != c.displayList.end() && it->second.characterId == pl.id && !pl.fresh &&
                   (!rewind || it->second.placeFrame <= frame);
       if (keep ? targetFrame : (pl.frame < frame) == targetFrame) continue;
-      if (keep && !pl.touched) continue;
+      if (keep && (!pl.touched || it->second.swapped)) continue;
       if (!keep && it == c.displayList.end() && objectCount_ >= kMaxObjects) {
         ReportLimit(Limit::DisplayObjects);
         continue;
@@ -524,6 +531,7 @@ void Stage::Goto(Clip& c, int frame, bool play) {
         obj.clipActions = pl.clipActions;
         Instantiate(c, obj, pl.id, made);
       }
+      if (!(obj.matrix == pl.matrix)) obj.MatrixChanged();
       obj.matrix = pl.matrix;
       obj.cxform = pl.cxform;
       obj.ratio = pl.ratio;

@@ -91,6 +91,13 @@ class Stage {
   // running scripts hold objects the collector cannot see.
   void CollectGarbage();
 
+  // Player settings scripts read and set through the global properties
+  // (_quality and _highquality, _focusrect, _soundbuftime).
+  std::string quality = "HIGH";  // LOW, MEDIUM, HIGH or BEST
+  bool qualityFromScript = false;  // the host applies it to its drawing
+  bool focusRect = true;
+  int soundBufferTime = 5;
+
   // Object.registerClass: the constructor of each export name (lower case).
   std::map<std::string, avm1::Value> registeredClasses;
   // The class registered for the symbol an object shows; undefined if none.

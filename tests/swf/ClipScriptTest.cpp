@@ -240,6 +240,122 @@ const ClipCase kCases[] = {
        return a;
      },
      {"script end", "sym frame 1", "loaded _level0.dup"}},
+    {"ScaleAndRotationReadBackAsSet", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {1, "m"}, 2).Op(op::Pop);
+       auto set = [&a](const char* prop, std::function<void()> value) {
+         a.Push({"m"}).Op(op::GetVariable).Push({prop});
+         value();
+         a.Op(op::SetMember);
+         TraceVar(a, std::string("m.") + prop);
+       };
+       auto num = [&a](double d) { return [&a, d] { a.Push({d}); }; };
+       auto inf = [&a] { a.Push({1, 0}).Op(op::Divide); };
+       set("_xscale", num(-5));    // kept as set, not recomputed from the matrix
+       set("_rotation", num(270));  // within (-180, 180]
+       set("_rotation", num(-180));
+       set("_yscale", inf);
+       set("_rotation", inf);       // no angle
+       set("_xscale", [&a] { a.Push({Actions::Undefined{}}); });  // no number: unchanged
+       set("_x", num(3));
+       set("_x", [&a] { a.Push({Actions::Null{}}); });
+       set("_alpha", [&a] { a.Push({Actions::Undefined{}}); });
+       // a timeline or transform change of the matrix is read afresh
+       a.Push({"m"}).Op(op::GetVariable).Push({"_xscale", 50}).Op(op::SetMember);
+       TraceVar(a, "m._width");
+       return a;
+     },
+     {"-5", "-90", "180", "Infinity", "NaN", "-5", "3", "3", "100", "0", "sym frame 1"}},
+    {"PlayerPropertiesTakeNumbersByTheirRules", 5, 1,
+     [] {
+       Actions a;
+       auto set = [&a](int prop, std::function<void()> value) {
+         a.Push({"", prop});
+         value();
+         a.Op(op::SetProperty);
+         a.Push({"", prop}).Op(op::GetProperty).Trace();
+       };
+       auto num = [&a](double d) { return [&a, d] { a.Push({d}); }; };
+       set(16, num(10));   // _highquality: 0, 1 or 2
+       a.Push({"", 19}).Op(op::GetProperty).Trace();
+       set(16, num(-5));
+       set(16, [&a] { a.Push({"x"}); });  // not a number: unchanged
+       set(19, [&a] { a.Push({"low"}); });  // _quality by name, any case
+       set(19, [&a] { a.Push({"poor"}); });
+       a.Push({"", 16}).Op(op::GetProperty).Trace();
+       set(17, num(0));    // _focusrect, a number before SWF 7
+       set(17, num(3));
+       a.Push({"", 17, 0}).Op(op::InitObject).Op(op::SetProperty);  // an object turns it off
+       a.Push({"", 17}).Op(op::GetProperty).Trace();
+       set(18, num(1.5));  // _soundbuftime in whole seconds
+       set(13, [&a] { a.Push({"main"}); });  // the main movie takes a name too
+       return a;
+     },
+     {"2", "BEST", "1", "1", "LOW", "LOW", "0", "0", "1", "0", "1", "main", "sym frame 1"}},
+    {"AddPropertyOnTheClipItself", 7, 1,
+     [] {
+       Actions a;
+       Actions get, set;
+       get.Trace("get").Push({"got"}).Op(op::Return);
+       set.Trace("set");
+       test::DefineFunction(a, "", {}, get);
+       SetVar(a, "g");
+       test::DefineFunction(a, "", {"v"}, set);
+       SetVar(a, "s");
+       a.Push({"s"}).Op(op::GetVariable).Push({"g"}).Op(op::GetVariable).Push({"p", 3, "this"});
+       a.Op(op::GetVariable).Push({"addProperty"}).Op(op::CallMethod).Trace();
+       a.Push({"p", 10}).Op(op::DefineLocal);  // `var p = 10` on the timeline runs the setter
+       TraceVar(a, "p");
+       CallOn(a, "this", "hasOwnProperty", {"p"}, 1).Trace();
+       return a;
+     },
+     {"true", "set", "get", "got", "true", "sym frame 1"}},
+    {"GeometryTargetsAndPoints", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {1, "m"}, 2).Op(op::Pop);
+       CallOn(a, "m", "createEmptyMovieClip", {1, "k"}, 2).Op(op::Pop);
+       a.Push({"m._x", 10}).Op(op::SetVariable);
+       // a target by name is read from the clip measured, not from the caller
+       CallOn(a, "m", "getBounds", {"k"}, 1).Op(op::TypeOf).Trace();
+       CallOn(a, "m", "getBounds", {"m"}, 1).Op(op::TypeOf).Trace();
+       CallOn(a, "m", "getBounds", {""}, 1).Op(op::TypeOf).Trace();
+       // only a point holding both coordinates as numbers moves
+       a.Push({"x", 1, "y", 2, 2}).Op(op::InitObject);
+       SetVar(a, "p");
+       a.Push({"p"}).Op(op::GetVariable).Push({1, "m"}).Op(op::GetVariable).Push({"localToGlobal"});
+       a.Op(op::CallMethod).Op(op::Pop);
+       TraceVar(a, "p.x");
+       a.Push({"x", 1, "y", "2", 2}).Op(op::InitObject);
+       SetVar(a, "q");
+       a.Push({"q"}).Op(op::GetVariable).Push({1, "m"}).Op(op::GetVariable).Push({"localToGlobal"});
+       a.Op(op::CallMethod).Op(op::Pop);
+       TraceVar(a, "q.x");
+       return a;
+     },
+     {"object", "undefined", "undefined", "11", "1", "sym frame 1"}},
+    {"BoundsMapEachPieceThroughTheClipsBetween", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {1, "m"}, 2).Op(op::Pop);
+       CallOn(a, "m", "createEmptyMovieClip", {1, "k"}, 2).Op(op::Pop);
+       CallOn(a, "m.k", "createEmptyMovieClip", {1, "j"}, 2).Op(op::Pop);
+       CallOn(a, "m.k.j", "beginFill", {0xff0000}, 1).Op(op::Pop);
+       for (auto [y, x] : {std::pair{0, 100}, std::pair{100, 100}, std::pair{100, 0}, std::pair{0, 0}})
+         CallOn(a, "m.k.j", "lineTo", {y, x}, 2).Op(op::Pop);
+       CallOn(a, "m.k.j", "endFill", {}, 0).Op(op::Pop);
+       a.Push({"m.k._rotation", -45}).Op(op::SetVariable);
+       a.Push({"m.k.j._rotation", 45}).Op(op::SetVariable);
+       // the turns cancel: m holds the square itself, not a box of a box
+       CallOn(a, "m", "getBounds", {}, 0);
+       a.Push({"xMax"}).Op(op::GetMember).Trace();
+       // a clip's own box is what another clip's space maps
+       CallOn(a, "m.k", "getBounds", {"_root"}, 1);
+       a.Push({"xMax"}).Op(op::GetMember).Trace();
+       return a;
+     },
+     {"100", "150", "sym frame 1"}},
 };
 
 class ClipScript : public ::testing::TestWithParam<ClipCase> {};
@@ -505,6 +621,30 @@ const OrderCase kOrderCases[] = {
      },
      {"construct hi", "ctor placed", "sym frame 1", "ctor made", "hi", "true", "true", "undefined", "sym frame 1",
       "sym frame 1"}},
+    // A clip a script gave a depth (even its own) is no longer moved by the
+    // timeline; a removal at the depth it now holds still takes it.
+    {"SwappedClipLeavesTimelineMoves", 3,
+     [] {
+       MovieWriter m(7, 100, 100);
+       TimelineWriter s;
+       s.ShowFrame();
+       m.DefineSprite(2, s);
+       Actions first;
+       CallOn(first, "a", "getDepth", {}, 0);
+       first.Push({1, "a"}).Op(op::GetVariable).Push({"swapDepths"}).Op(op::CallMethod).Op(op::Pop);
+       CallOn(first, "c", "swapDepths", {-16380}, 1).Op(op::Pop);
+       m.PlaceNew(1, 2, {}, "a").PlaceNew(2, 2, {}, "b").PlaceNew(3, 2, {}, "c").DoAction(first).ShowFrame();
+       Matrix moved;
+       moved.tx = 200;
+       m.Move(1, moved).Move(2, moved).ShowFrame();
+       Actions last;
+       TraceVar(last, "a._x");
+       TraceVar(last, "b._x");
+       TraceVar(last, "c");
+       m.Remove(4).DoAction(last.Stop()).ShowFrame();
+       return m.Bytes();
+     },
+     {"0", "10", "undefined"}},
 };
 
 class FrameOrder : public ::testing::TestWithParam<OrderCase> {};

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,9 @@ struct CaseSpec {
   std::string quality = "high";
   int viewportW = 0, viewportH = 0;
   bool logFetch = false;  // navigation requests go into the trace, as the reference logged them
+  // Trace lines that are a number alone may differ from the reference by epsilon.
+  bool bareNumbers = false;
+  double epsilon = 0;
   std::map<std::string, Comparison> comparisons;
 };
 
@@ -139,6 +144,10 @@ CaseSpec ParseToml(const std::string& text) {
     } else if (key.size() == 4 && key[2] == "checks" && currentCheck) {
       if (key[3] == "tolerance") currentCheck->tolerance = static_cast<int>(num());
       else if (key[3] == "max_outliers") currentCheck->maxOutliers = num();
+    } else if (key.size() == 2 && key[0] == "approximations" && key[1] == "bare_numbers") {
+      spec.bareNumbers = value == "true";
+    } else if (key.size() == 2 && key[0] == "approximations" && key[1] == "epsilon") {
+      spec.epsilon = std::strtod(value.c_str(), nullptr);
     } else if (key.size() == 2 && key[0] == "player_options" && key[1] == "with_renderer") {
       std::string q = InlineField(value, "quality");
       if (!q.empty()) spec.quality = q;
@@ -165,7 +174,12 @@ tolerance = 130
 with_renderer = { optional = false,
   quality = "low" }
 viewport_dimensions = { width = 200, height = 200, scale_factor = 1 }
+[approximations]
+bare_numbers = true
+epsilon = 0.051
 )");
+  EXPECT_TRUE(s.bareNumbers);
+  EXPECT_DOUBLE_EQ(s.epsilon, 0.051);
   EXPECT_EQ(s.frames, 10);
   EXPECT_EQ(s.quality, "low");
   EXPECT_EQ(s.viewportW, 200);
@@ -340,7 +354,46 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
   }
 }
 
-// Trace output of the script corpus, compared exactly with the reference log.
+// A line that is a number and nothing else.
+bool BareNumber(const std::string& line, double& out) {
+  if (line.empty() || std::isspace(static_cast<unsigned char>(line[0]))) return false;
+  char* end = nullptr;
+  out = std::strtod(line.c_str(), &end);
+  return end == line.c_str() + line.size();
+}
+
+// The logs agree line by line, numbers alone on their line within epsilon.
+bool SameWithin(const std::string& expected, const std::string& actual, double epsilon) {
+  std::stringstream e(expected), a(actual);
+  std::string le, la;
+  while (true) {
+    bool he = static_cast<bool>(std::getline(e, le)), ha = static_cast<bool>(std::getline(a, la));
+    if (he != ha) return false;
+    if (!he) return expected.size() && actual.size() ? expected.back() == actual.back() : expected == actual;
+    double x, y;
+    if (le != la && !(BareNumber(le, x) && BareNumber(la, y) && std::abs(x - y) <= epsilon)) return false;
+  }
+}
+
+TEST(ConformanceTrace, NumbersAloneOnALineMatchWithinEpsilon) {
+  struct Row {
+    const char* expected;
+    const char* actual;
+    bool same;
+  } rows[] = {
+      {"a\n1.5\n", "a\n1.55\n", true},
+      {"a\n1.5\n", "a\n1.6\n", false},
+      {"x 1.5\n", "x 1.55\n", false},  // only whole lines are numbers
+      {"1.5\n", "1.5\n2\n", false},
+      {"-3\n", "-3.05\n", true},
+      {"NaN\n", "0\n", false},
+      {"1\n", "1", false},
+  };
+  for (const Row& r : rows) EXPECT_EQ(SameWithin(r.expected, r.actual, 0.051), r.same) << r.expected << r.actual;
+}
+
+// Trace output of the script corpus, compared exactly with the reference log
+// (or within the corpus's own epsilon where it allows one).
 // GLINTREX_TRACE_DIFF=1 prints the first differing line of every failing case.
 TEST(ConformanceTrace, ListedCasesStillPass) {
   const fs::path folder = CorpusFolder("avm1");
@@ -367,7 +420,7 @@ TEST(ConformanceTrace, ListedCasesStillPass) {
     try {
       p.Load(bytes);
       for (int i = 0; i < spec.frames && !quit; ++i) p.Advance();
-      pass = actual == expected;
+      pass = actual == expected || (spec.bareNumbers && SameWithin(expected, actual, spec.epsilon));
     } catch (const std::exception&) {
     }
     results[dir.filename().string()] = pass;

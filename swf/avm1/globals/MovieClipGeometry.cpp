@@ -17,13 +17,33 @@ Clip* ClipArg(Interpreter& in, const Value& v) {
   return nullptr;
 }
 
+// A clip by a target path read from `base`, "a:b" as "a/b".
+Clip* PathFrom(Interpreter& in, Clip& base, std::string path) {
+  if (path.empty()) return nullptr;
+  Stage& s = in.GetStage();
+  Clip* from = &base;
+  if (std::size_t colon = path.rfind(':'); colon != std::string::npos) {
+    from = s.ResolveTarget(from, path.substr(0, colon));
+    path.erase(0, colon + 1);
+    if (!from || path.empty()) return nullptr;
+  }
+  return s.ResolveTarget(from, path);
+}
+
+// The matrix as the player keeps it: factors in 16.16 fixed point, the
+// translation in whole twips.
+Matrix Fixed(const Matrix& m) {
+  auto fixed = [](double v) { return std::round(v * 65536) / 65536; };
+  return {fixed(m.a), fixed(m.b), fixed(m.c), fixed(m.d), std::round(m.tx), std::round(m.ty)};
+}
+
 // Twips as the player reports them: whole twips, in pixels.
 double Pixels(double twips) { return std::round(twips) / 20.0; }
 
 Value BoundsIn(Interpreter& in, const Value& self, Args& a, bool strokes) {
   Clip* c = SelfClip(in, self);
   if (!c) return Value::Undef();
-  Clip* target = a.empty() ? c : ClipArg(in, a[0]);
+  Clip* target = a.empty() ? c : a[0].kind == Kind::Clip ? in.ClipOf(a[0]) : PathFrom(in, *c, in.Str(a[0]));
   if (!target) return Value::Undef();
   Matrix toTarget;
   Bounds b;
@@ -42,12 +62,14 @@ Value BoundsIn(Interpreter& in, const Value& self, Args& a, bool strokes) {
 Value GetBounds(Interpreter& in, const Value& self, Args& a) { return BoundsIn(in, self, a, true); }
 Value GetRect(Interpreter& in, const Value& self, Args& a) { return BoundsIn(in, self, a, false); }
 
-// Maps the point object's x and y through m, in place; a point missing
-// either stays as it is.
+// Maps the point object's x and y through m, in place.
 void MapPoint(Interpreter& in, const Value& pt, const Matrix& m) {
+  // Only a point holding both as numbers of its own moves.
+  for (const char* name : {"x", "y"}) {
+    const avm1::Property* p = pt.obj->Find(in.Key(name));
+    if (!p || p->getter || p->value.kind != Kind::Number) return;
+  }
   const Value vx = in.GetMember(pt, "x"), vy = in.GetMember(pt, "y");
-  for (const Value* v : {&vx, &vy})
-    if (v->kind == Kind::Undefined || v->kind == Kind::Null) return;
   const double x = in.Num(vx) * 20, y = in.Num(vy) * 20;
   in.SetMember(pt, "x", Value::Num(Pixels(m.a * x + m.c * y + m.tx)));
   in.SetMember(pt, "y", Value::Num(Pixels(m.b * x + m.d * y + m.ty)));
@@ -62,7 +84,8 @@ Value LocalToGlobal(Interpreter& in, const Value& self, Args& a) {
 Value GlobalToLocal(Interpreter& in, const Value& self, Args& a) {
   Clip* c = SelfClip(in, self);
   Matrix inv;
-  if (c && !a.empty() && a[0].kind == Kind::Object && Invert(ConcatenatedMatrix(*c), inv)) MapPoint(in, a[0], inv);
+  if (c && !a.empty() && a[0].kind == Kind::Object && Invert(ConcatenatedMatrix(*c), inv))
+    MapPoint(in, a[0], Fixed(inv));
   return Value::Undef();
 }
 

@@ -38,7 +38,8 @@ Value ObjectToString(Interpreter& in, const Value& self, Args&) {
 Value HasOwnProperty(Interpreter& in, const Value& self, Args& a) {
   if (self.kind == Kind::Clip) {
     Clip* c = in.ClipOf(self);
-    return Value::Bool(c && c->vars.count(in.Key(in.Str(Arg(a, 0)))));
+    const std::string key = in.Key(in.Str(Arg(a, 0)));
+    return Value::Bool(c && (c->vars.count(key) || c->accessors.count(key)));
   }
   if (self.kind != Kind::Object || a.empty()) return Value::Bool(false);
   std::string name = in.Str(Arg(a, 0));
@@ -56,12 +57,22 @@ Value HasOwnProperty(Interpreter& in, const Value& self, Args& a) {
 // addProperty(name, getter, setter): false unless the name is not empty and
 // the getter is a function; the setter may be null.
 Value AddProperty(Interpreter& in, const Value& self, Args& a) {
-  if (self.kind != Kind::Object || a.size() < 2) return Value::Bool(false);
+  if ((self.kind != Kind::Object && self.kind != Kind::Clip) || a.size() < 2) return Value::Bool(false);
   std::string name = in.Str(a[0]);
   Value get = a[1], set = Arg(a, 2);
   if (name.empty() || get.kind != Kind::Object || !get.obj->IsFunction()) return Value::Bool(false);
   Object* setter = set.kind == Kind::Object && set.obj->IsFunction() ? set.obj : nullptr;
   if (set.kind != Kind::Null && !setter) return Value::Bool(false);
+  if (self.kind == Kind::Clip) {
+    // On a clip it takes the place of a variable of that name.
+    Clip* c = in.ClipOf(self);
+    if (!c) return Value::Bool(false);
+    std::string key = in.Key(name);
+    c->vars.erase(key);
+    if (!c->accessors.count(key)) in.GetStage().Script().ChargeHeap(avm1::Runtime::kEntryCost + key.size());
+    c->accessors[key] = {get, setter ? Value::Obj(setter) : Value::Undef()};
+    return Value::Bool(true);
+  }
   Object* o = self.obj;
   std::string key = in.Key(name);
   if (!o->Find(key)) {

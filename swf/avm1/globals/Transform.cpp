@@ -34,6 +34,7 @@ Value SetMatrix(Interpreter& in, const Value& self, Args& a) {
   for (double d : {m.a, m.b, m.c, m.d, m.tx, m.ty})
     if (!std::isfinite(d)) return Value::Undef();
   c->holder->matrix = m;
+  c->holder->MatrixChanged();
   Changed(in, c);
   return Value::Undef();
 }
