@@ -268,8 +268,9 @@ Value Interpreter::GetClipMember(Clip* c, const std::string& name) {
   return p ? p->value : Value::Undef();
 }
 
-void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v) {
+void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& assigned) {
   if (!c) return;
+  Value v = assigned;
   int prop = PropertyIndex(name);
   if (prop >= 0) return SetProperty(c, prop, v);
   if (globals::SetClipEffect(*this, *c, name, v)) return;
@@ -285,6 +286,15 @@ void Interpreter::SetClipMember(Clip* c, const std::string& name, const Value& v
     const Value setter = acc->second.second;
     if (setter.kind == Kind::Object) Call(setter, MakeClip(*c), {v});
     return;
+  }
+  if (c->watches.count(key)) {
+    const Value self = MakeClip(*c);
+    auto it = c->vars.find(key);
+    const Value old = it != c->vars.end() ? it->second : Value::Undef();
+    v = Watched([this, self]() -> avm1::Watches* { Clip* k = ClipOf(self); return k ? &k->watches : nullptr; }, key,
+                self, old, assigned);
+    // The callback may have removed the clip.
+    if (!(c = ClipOf(self))) return;
   }
   auto it = c->vars.find(key);
   if (it == c->vars.end()) {

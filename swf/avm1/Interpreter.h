@@ -164,6 +164,11 @@ class Interpreter {
   bool DeleteVariable(const std::string& name);
   Value GetClipMember(Clip* c, const std::string& name);
   void SetClipMember(Clip* c, const std::string& name, const Value& v);
+  // The value an assignment stores once a watchpoint on `key` has seen it;
+  // `watches` finds the holder's watchpoints again after the callback ran
+  // (null once the holder is gone).
+  Value Watched(const std::function<avm1::Watches*()>& watches, const std::string& key, const Value& self,
+                const Value& old, const Value& v);
   Value GetProperty(Clip* c, int index);
   void SetProperty(Clip* c, int index, const Value& v);
   void SetTargetPath(const std::string& path);

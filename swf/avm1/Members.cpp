@@ -80,15 +80,18 @@ Value Interpreter::GetMember(const Value& obj, const std::string& name) {
   return v ? *v : Value::Undef();
 }
 
-void Interpreter::SetMember(const Value& obj, const std::string& name, const Value& v) {
-  if (obj.kind == Kind::Clip) return SetClipMember(ClipOf(obj), name, v);
+void Interpreter::SetMember(const Value& obj, const std::string& name, const Value& assigned) {
+  if (obj.kind == Kind::Clip) return SetClipMember(ClipOf(obj), name, assigned);
   if (obj.kind != Kind::Object) return;
   Object* o = obj.obj;
   std::string key = Key(name);
   if (key == "__proto__") {
-    o->proto = v.kind == Kind::Object ? v.obj : nullptr;
+    o->proto = assigned.kind == Kind::Object ? assigned.obj : nullptr;
     return;
   }
+  const Value v = o->watches && o->watches->count(key)
+                      ? Watched([o] { return o->watches.get(); }, key, obj, GetMember(obj, name), assigned)
+                      : assigned;
   if (o->cls == Class::Array) {
     std::size_t i;
     if (key == "length") {
@@ -120,6 +123,25 @@ void Interpreter::SetMember(const Value& obj, const std::string& name, const Val
   if (o->props.size() >= limits::kMaxScriptObjects) throw Error("too many properties");
   s_.Script().ChargeHeap(avm1::Runtime::kEntryCost + 2 * name.size());
   o->Set(key, name, v);
+}
+
+Value Interpreter::Watched(const std::function<avm1::Watches*()>& watches, const std::string& key,
+                           const Value& self, const Value& old, const Value& v) {
+  avm1::Watches* w = watches();
+  auto it = w ? w->find(key) : avm1::Watches::iterator{};
+  if (!w || it == w->end() || it->second.busy) return v;
+  // Copied: the callback may unwatch or watch again.
+  const avm1::Watch watch = it->second;
+  it->second.busy = true;
+  struct Idle {
+    const std::function<avm1::Watches*()>& watches;
+    const std::string& key;
+    ~Idle() {
+      if (avm1::Watches* w = watches())
+        if (auto it = w->find(key); it != w->end()) it->second.busy = false;
+    }
+  } idle{watches, key};
+  return Call(watch.callback, self, {MakeStr(watch.name), old, v, watch.data});
 }
 
 namespace {

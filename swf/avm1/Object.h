@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "swf/avm1/Value.h"
+#include "swf/avm1/Watch.h"
 
 namespace swf {
 class Interpreter;
@@ -57,6 +58,7 @@ struct Object {
   NativeFn native = nullptr;     // native function or constructor
   std::unique_ptr<ScriptFunction> fn;
   std::shared_ptr<BitmapSurface> bitmap;  // BitmapData pixels
+  std::unique_ptr<Watches> watches;       // made by the first watch()
   bool marked = false;
 
   bool IsFunction() const { return cls == Class::Function; }

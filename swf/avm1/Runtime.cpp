@@ -53,6 +53,8 @@ void Runtime::Collect(const std::function<void(const Visitor&)>& moreRoots, std:
     }
     for (const Value& v : o->elems) markValue(v);
     if (o->fn) markObject(o->fn->scope);
+    if (o->watches)
+      for (const auto& [k, w] : *o->watches) markValue(w.callback), markValue(w.data);
   }
   std::size_t keep = 0;
   for (std::size_t i = 0; i < heap.size(); ++i) {
@@ -71,6 +73,8 @@ std::size_t Runtime::MeasureHeap() const {
   for (const auto& o : heap) {
     n += kObjectCost + o->elems.size() * sizeof(Value);
     for (const Property& p : o->props) n += kEntryCost + 2 * p.name.size();
+    if (o->watches)
+      for (const auto& [k, w] : *o->watches) n += kEntryCost + 2 * w.name.size();
     if (o->fn) n += o->fn->params.size() * kEntryCost;
     if (o->bitmap) n += o->bitmap->Bytes();
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "swf/avm1/Value.h"
+#include "swf/avm1/Watch.h"
 #include "swf/format/Movie.h"
 
 namespace swf {
@@ -82,6 +83,7 @@ struct Clip {
   // Properties addProperty made on the clip itself, by the same keys as
   // vars: getter and setter (undefined for none).
   std::map<std::string, std::pair<avm1::Value, avm1::Value>> accessors;
+  avm1::Watches watches;  // watch() on the clip's own variables
   // Button instances: the definition and the pointer state (ButtonState).
   const Button* button = nullptr;
   std::uint8_t buttonState = 0;

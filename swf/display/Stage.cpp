@@ -72,6 +72,7 @@ void Stage::CollectGarbage() {
         for (auto& [serial, c] : clips_) {
           for (auto& [k, v] : c->vars) mark(v);
           for (auto& [k, gs] : c->accessors) mark(gs.first), mark(gs.second);
+          for (auto& [k, w] : c->watches) mark(w.callback), mark(w.data);
           mark(c->proto);
         }
         for (auto& [name, ctor] : registeredClasses) mark(ctor);
@@ -86,6 +87,7 @@ std::size_t Stage::MeasureClips() const {
   for (const auto& [serial, c] : clips_) {
     for (const auto& [k, v] : c->vars) n += avm1::Runtime::kEntryCost + k.size();
     for (const auto& [k, gs] : c->accessors) n += avm1::Runtime::kEntryCost + k.size();
+    for (const auto& [k, w] : c->watches) n += avm1::Runtime::kEntryCost + 2 * w.name.size();
     for (const auto& [d, o] : c->displayList) n += o.name.size();
     if (c->drawing) n += c->drawing->Bytes();
   }

@@ -337,6 +337,83 @@ const ScriptCase kCases[] = {
        return a;
      },
      {"true", "got", "put", "got", "4"}},
+    {"WatchpointsSeeAssignmentsAndChooseTheValue", 7,
+     [] {
+       Actions a;
+       // w(p, old, now, data): traces "p:old>now:data" and stores now * 10.
+       Actions w;
+       w.Push({"p"}).Op(op::GetVariable).Push({":"}).Op(op::Add2).Push({"old"}).Op(op::GetVariable).Op(op::Add2);
+       w.Push({">"}).Op(op::Add2).Push({"now"}).Op(op::GetVariable).Op(op::Add2).Push({":"}).Op(op::Add2);
+       w.Push({"data"}).Op(op::GetVariable).Op(op::Add2).Trace();
+       w.Push({"now"}).Op(op::GetVariable).Push({10}).Op(op::Multiply).Op(op::Return);
+       test::DefineFunction(a, "w", {"p", "old", "now", "data"}, w);
+       auto set = [&](const std::string& obj, const std::string& prop, Actions::PushValue v) {
+         a.Push({obj}).Op(op::GetVariable).Push({prop, v}).Op(op::SetMember);
+       };
+       auto show = [&](const std::string& obj, const std::string& prop) {
+         a.Push({obj}).Op(op::GetVariable).Push({prop}).Op(op::GetMember).Trace();
+       };
+       a.Push({"o", "x", 1, 1}).Op(op::InitObject).Op(op::SetVariable);
+       a.Push({"D", "w"}).Op(op::GetVariable).Push({"x", 3, "o"}).Op(op::GetVariable);
+       a.Push({"watch"}).Op(op::CallMethod).Trace();
+       set("o", "x", 2);
+       show("o", "x");
+       // A delete keeps the watchpoint.
+       a.Push({"o"}).Op(op::GetVariable).Push({"x"}).Op(op::Delete).Op(op::Pop);
+       set("o", "x", 3);
+       show("o", "x");
+       MethodTrace(a, "o", "unwatch", {"x"}, 1);
+       MethodTrace(a, "o", "unwatch", {"x"}, 1);
+       set("o", "x", 4);
+       show("o", "x");
+       MethodTrace(a, "o", "watch", {5, "x"}, 2);  // not a function
+       // The callback's own assignment goes straight through, once.
+       Actions r;
+       r.Push({"this"}).Op(op::GetVariable).Push({"y", "now"}).Op(op::GetVariable).Push({1}).Op(op::Add2);
+       r.Op(op::SetMember);
+       r.Push({"this"}).Op(op::GetVariable).Push({"y"}).Op(op::GetMember).Trace();
+       r.Push({"now"}).Op(op::GetVariable).Push({2}).Op(op::Add2).Op(op::Return);
+       test::DefineFunction(a, "r", {"p", "old", "now"}, r);
+       a.Push({"r"}).Op(op::GetVariable).Push({"y", 2, "o"}).Op(op::GetVariable);
+       a.Push({"watch"}).Op(op::CallMethod).Op(op::Pop);
+       set("o", "y", 10);
+       show("o", "y");
+       // A getter/setter property cannot be watched.
+       Actions get;
+       get.Push({"g"}).Op(op::Return);
+       test::DefineFunction(a, "get", {}, get);
+       a.Push({Actions::Null{}, "get"}).Op(op::GetVariable).Push({"z", 3, "o"}).Op(op::GetVariable);
+       a.Push({"addProperty"}).Op(op::CallMethod).Op(op::Pop);
+       a.Push({"w"}).Op(op::GetVariable).Push({"z", 2, "o"}).Op(op::GetVariable);
+       a.Push({"watch"}).Op(op::CallMethod).Trace();
+       // A timeline variable of the clip.
+       a.Push({"R", "w"}).Op(op::GetVariable).Push({"score", 3, "_root"}).Op(op::GetVariable);
+       a.Push({"watch"}).Op(op::CallMethod).Op(op::Pop);
+       a.Push({"score", 5}).Op(op::SetVariable);
+       a.Push({"score"}).Op(op::GetVariable).Trace();
+       return a;
+     },
+     {"true", "x:1>2:D", "20", "x:undefined>3:D", "30", "true", "false", "4", "false", "11", "12", "false",
+      "score:undefined>5:R", "50"}},
+    {"OwnEnumerableAndPrototypeChecks", 7,
+     [] {
+       Actions a;
+       a.Push({"o", "a", 1, 1}).Op(op::InitObject).Op(op::SetVariable);
+       a.Push({"arr", 7, 1}).Op(op::InitArray).Op(op::SetVariable);
+       MethodTrace(a, "o", "isPropertyEnumerable", {"a"}, 1);
+       MethodTrace(a, "o", "isPropertyEnumerable", {"toString"}, 1);  // inherited, hidden
+       MethodTrace(a, "arr", "isPropertyEnumerable", {"0"}, 1);
+       MethodTrace(a, "arr", "isPropertyEnumerable", {"1"}, 1);
+       a.Push({"op", "Object"}).Op(op::GetVariable).Push({"prototype"}).Op(op::GetMember).Op(op::SetVariable);
+       a.Push({"o"}).Op(op::GetVariable).Push({1, "op"}).Op(op::GetVariable).Push({"isPrototypeOf"});
+       a.Op(op::CallMethod).Trace();
+       a.Push({"op"}).Op(op::GetVariable).Push({1, "o"}).Op(op::GetVariable).Push({"isPrototypeOf"});
+       a.Op(op::CallMethod).Trace();
+       a.Push({"_root"}).Op(op::GetVariable).Push({1, "MovieClip"}).Op(op::GetVariable);
+       a.Push({"prototype"}).Op(op::GetMember).Push({"isPrototypeOf"}).Op(op::CallMethod).Trace();
+       return a;
+     },
+     {"true", "false", "true", "false", "true", "false", "true"}},
 };
 
 class Script : public ::testing::TestWithParam<ScriptCase> {};

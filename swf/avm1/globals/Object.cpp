@@ -1,6 +1,8 @@
-// Object: the root class; toString, valueOf, hasOwnProperty.
+// Object: the root class; toString, valueOf, hasOwnProperty, addProperty,
+// watchpoints.
 #include <cmath>
 
+#include "swf/avm1/InterpreterDetail.h"
 #include "swf/avm1/globals/Globals.h"
 
 namespace swf::globals {
@@ -85,6 +87,78 @@ Value AddProperty(Interpreter& in, const Value& self, Args& a) {
   return Value::Bool(true);
 }
 
+// watch(name, callback, data): the callback sees each later assignment to
+// the property (name, old value, new value, data) and returns what is stored.
+// One per property; it outlives a delete. Properties made by addProperty
+// cannot be watched.
+Value Watch(Interpreter& in, const Value& self, Args& a) {
+  if ((self.kind != Kind::Object && self.kind != Kind::Clip) || a.size() < 2) return Value::Bool(false);
+  const std::string name = in.Str(a[0]);
+  const Value callback = a[1];
+  if (name.empty() || callback.kind != Kind::Object || !callback.obj->IsFunction()) return Value::Bool(false);
+  const std::string key = in.Key(name);
+  avm1::Watches* watches = nullptr;
+  if (self.kind == Kind::Clip) {
+    Clip* c = in.ClipOf(self);
+    if (!c || c->accessors.count(key)) return Value::Bool(false);
+    watches = &c->watches;
+  } else {
+    Object* o = self.obj;
+    if (const avm1::Property* p = o->Find(key); p && (p->getter || p->setter)) return Value::Bool(false);
+    if (!o->watches) o->watches = std::make_unique<avm1::Watches>();
+    watches = o->watches.get();
+  }
+  if (!watches->count(key)) {
+    if (watches->size() >= 1024) return Value::Bool(false);
+    in.GetStage().Script().ChargeHeap(avm1::Runtime::kEntryCost + 2 * name.size());
+  }
+  avm1::Watch& w = (*watches)[key];
+  const bool busy = w.busy;
+  w = {name, callback, Arg(a, 2), busy};
+  return Value::Bool(true);
+}
+
+// unwatch(name): true when a watchpoint was there to remove.
+Value Unwatch(Interpreter& in, const Value& self, Args& a) {
+  if (a.empty()) return Value::Bool(false);
+  const std::string key = in.Key(in.Str(a[0]));
+  if (self.kind == Kind::Clip) {
+    Clip* c = in.ClipOf(self);
+    return Value::Bool(c && c->watches.erase(key));
+  }
+  if (self.kind != Kind::Object || !self.obj->watches) return Value::Bool(false);
+  return Value::Bool(self.obj->watches->erase(key) > 0);
+}
+
+// isPropertyEnumerable(name): an own property that for..in lists.
+Value IsPropertyEnumerable(Interpreter& in, const Value& self, Args& a) {
+  if (a.empty()) return Value::Bool(false);
+  const std::string name = in.Str(a[0]);
+  if (self.kind == Kind::Clip) {
+    Clip* c = in.ClipOf(self);
+    return Value::Bool(c && c->vars.count(in.Key(name)));
+  }
+  if (self.kind != Kind::Object) return Value::Bool(false);
+  Object* o = self.obj;
+  if (o->cls == Class::Array) {
+    std::size_t i;
+    if (avm1::detail::ArrayIndex(name, i) && i < o->elems.size()) return Value::Bool(true);
+  }
+  const avm1::Property* p = o->Find(in.Key(name));
+  return Value::Bool(p && !(p->flags & avm1::kDontEnum));
+}
+
+// isPrototypeOf(v): whether this object is on v's prototype chain.
+Value IsPrototypeOf(Interpreter& in, const Value& self, Args& a) {
+  const Value v = Arg(a, 0);
+  if (self.kind != Kind::Object || (v.kind != Kind::Object && v.kind != Kind::Clip)) return Value::Bool(false);
+  const Value first = in.GetMember(v, "__proto__");
+  Object* p = first.kind == Kind::Object ? first.obj : nullptr;
+  for (int depth = 0; p && depth < limits::kMaxProtoChain; ++depth, p = p->proto)
+    if (p == self.obj) return Value::Bool(true);
+  return Value::Bool(false);
+}
+
 }  // namespace
 
 void InstallObject(Interpreter& in) {
@@ -94,6 +168,10 @@ void InstallObject(Interpreter& in) {
   Method(in, p.object, "valueOf", ObjectValueOf);
   Method(in, p.object, "hasOwnProperty", HasOwnProperty);
   Method(in, p.object, "addProperty", AddProperty);
+  Method(in, p.object, "watch", Watch);
+  Method(in, p.object, "unwatch", Unwatch);
+  Method(in, p.object, "isPropertyEnumerable", IsPropertyEnumerable);
+  Method(in, p.object, "isPrototypeOf", IsPrototypeOf);
   DefineClass(in, g, "Object", ObjectCtor, p.object);
 }
 
