@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "swf/raster/Raster.h"
@@ -769,6 +770,25 @@ void Canvas::StrokePath(const Path& path, const Stroke& stroke, const Paint& pai
   Path& outline = GetScratch().outline;
   outline.Clear();
   detail::StrokeOutline(path, stroke, static_cast<float>(width_), static_cast<float>(height_), outline);
+  if (!outline.Empty()) Fill(outline, paint, FillRule::NonZero, antialias);
+}
+
+void Canvas::StrokePath(const Path& path, const Stroke& stroke, const Paint& paint, bool antialias,
+                        const Affine& toDevice) {
+  if (width_ <= 0 || height_ <= 0) return;
+  Path& outline = GetScratch().outline;
+  outline.Clear();
+  // The canvas is not known in the path's space: nothing is culled there,
+  // the fill clips the outline.
+  constexpr float kNoCanvas = std::numeric_limits<float>::infinity();
+  detail::StrokeOutline(path, stroke, kNoCanvas, kNoCanvas, outline);
+  // The outline is lines only, so mapping its points maps it exactly;
+  // dropped points (NaN) stay dropped.
+  for (Point& p : outline.points) {
+    const double x = p.x, y = p.y;
+    p = {static_cast<float>(toDevice.a * x + toDevice.c * y + toDevice.tx),
+         static_cast<float>(toDevice.b * x + toDevice.d * y + toDevice.ty)};
+  }
   if (!outline.Empty()) Fill(outline, paint, FillRule::NonZero, antialias);
 }
 

@@ -165,6 +165,11 @@ class Canvas {
   void Fill(const Path& path, const Paint& paint, FillRule rule, bool antialias);
   // A sub-path whose end equals its start is closed: joined all round, no caps.
   void StrokePath(const Path& path, const Stroke& stroke, const Paint& paint, bool antialias);
+  // Strokes a path given in another space, where the stroke has its width,
+  // and fills its outline carried to device pixels by `toDevice`: a stretch
+  // or skew there widens the line along the stretch, as it does the shape.
+  void StrokePath(const Path& path, const Stroke& stroke, const Paint& paint, bool antialias,
+                  const Affine& toDevice);
   // Clips later fills and strokes; null removes the clip. The mask must
   // outlive its use and match the canvas size.
   void SetClip(const ClipMask* clip) { clip_ = clip; }

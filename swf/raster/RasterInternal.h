@@ -94,7 +94,8 @@ void WalkPath(const Path& path, Sink& sink) {
 namespace swf::raster::detail {
 
 // Appends to `out` the outline that, filled non-zero, paints `path` stroked.
-// Sub-paths that cannot reach the w x h canvas are left out.
+// Sub-paths that cannot reach the w x h canvas are left out; an infinite
+// size keeps them all.
 void StrokeOutline(const Path& path, const Stroke& stroke, float canvasWidth, float canvasHeight, Path& out);
 
 }  // namespace swf::raster::detail

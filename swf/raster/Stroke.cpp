@@ -79,6 +79,7 @@ class Stroker {
 
   // Could any of this sub-path's stroke land on the canvas?
   bool Visible() const {
+    if (std::isinf(canvasW_) || std::isinf(canvasH_)) return true;  // no canvas in this space
     double x0 = pts_[0].x, x1 = x0, y0 = pts_[0].y, y1 = y0;
     for (const DPoint& p : pts_) {
       x0 = std::min(x0, p.x);

@@ -343,8 +343,9 @@ void Renderer::ContentExtent(const DisplayObject& obj, const Matrix& m, DeviceBo
 
 void Renderer::ShapeBox(const ShapeGeometry& g, const Matrix& m, DeviceBox& box) {
   if (g.empty) return;
-  // Half a line (scaled or not, and a miter tip) plus a pixel of antialiasing.
-  double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c)) * 20;
+  // Half a line (scaled or not, and a miter tip) plus a pixel of antialiasing;
+  // a line stretched with its shape reaches as far as the greatest stretch.
+  double scale = (std::hypot((m.a + m.d) / 2, (m.b - m.c) / 2) + std::hypot((m.a - m.d) / 2, (m.b + m.c) / 2)) * 20;
   double pad = std::max(g.maxLineWidth * 3.0, static_cast<double>(g.maxLineReach)) / 20.0 * std::max(scale, 1.0) + 2;
   GrowBox(m, g.minX, g.minY, g.maxX, g.maxY, pad, box);
 }
@@ -712,6 +713,17 @@ void Renderer::DrawShape(const Shape& shape, const ShapeGeometry& g, const Matri
   // Fills are even-odd unless a DefineShape4 asks for the non-zero rule.
   raster::FillRule rule = shape.version >= 4 && (shape.flags4 & 0x04) ? raster::FillRule::NonZero
                                                                        : raster::FillRule::EvenOdd;
+  // How far the matrix stretches a unit length at most and at least.
+  struct {
+    double most, least;
+    bool anisotropic;
+  } stretch;
+  {
+    const double q = std::hypot((m.a + m.d) / 2, (m.b - m.c) / 2), r = std::hypot((m.a - m.d) / 2, (m.b + m.c) / 2);
+    stretch.most = q + r;
+    stretch.least = std::fabs(q - r);
+    stretch.anisotropic = std::min(q, r) > 1e-6 * stretch.most;
+  }
   for (const auto& grp : g.groups) {
     for (const auto& part : grp.fills) {
       if (part.segments.empty()) continue;
@@ -757,6 +769,18 @@ void Renderer::DrawShape(const Shape& shape, const ShapeGeometry& g, const Matri
       st.join = ls.join == 1 ? raster::Join::Bevel : ls.join == 2 ? raster::Join::Miter : raster::Join::Round;
       st.miterLimit = static_cast<float>(std::max(1.0, ls.miterLimit));
       raster::Path path;
+      // Under a stretch or skew a line that scales is stroked in the
+      // shape's own space and stretched with it, unless it would be
+      // thinner than a pixel somewhere: then it is drawn as before, at
+      // least a hairline.
+      if (!ls.noHScale && !ls.noVScale && stretch.anisotropic && ls.width * stretch.least >= 1.0) {
+        const double k = stretch.most;
+        AppendPath(path, part.segments, Matrix{k, 0, 0, k, 0, 0});
+        st.width = Pin(ls.width * k);
+        const raster::Affine back{Pin(m.a / k), Pin(m.b / k), Pin(m.c / k), Pin(m.d / k), Pin(m.tx), Pin(m.ty)};
+        canvas_->StrokePath(path, st, paint, aa_, back);
+        continue;
+      }
       AppendPath(path, part.segments, m);
       canvas_->StrokePath(path, st, paint, aa_);
     }
