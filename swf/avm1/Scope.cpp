@@ -76,9 +76,14 @@ bool Interpreter::ResolvePath(Value at, std::string_view path, bool firstInScope
   bool first = firstInScope;
   while (!path.empty()) {
     Spend(1);
-    // Colons before a name are ignored: "a", ":a" and ":::a" are one.
+    // Colons before a name are ignored: "a", ":a" and ":::a" are one; but
+    // colons that lead to no name at all ("a::") name nothing.
+    const std::size_t before = path.size();
     while (!path.empty() && path[0] == ':') path.remove_prefix(1);
-    if (path.empty()) break;
+    if (path.empty()) {
+      if (path.size() != before) return false;
+      break;
+    }
     Value next;
     if (path.substr(0, 2) == ".." && (path.size() == 2 || path[2] == '/' || path[2] == ':')) {
       // "../" and "..:" climb to the parent clip
