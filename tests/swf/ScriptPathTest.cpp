@@ -122,6 +122,31 @@ const PathCase kPathCases[] = {
      },
      [] { return Actions(); },
      {"b", "b", "undefined", "a"}},
+    {"ThisStartsPathsInFunctionsWithoutThis", 7,
+     [] {
+       // function f() { a/b:w = 1 via "this/a/b:w" } as DefineFunction2 suppressing this
+       Actions body;
+       body.Push({"this/a/b:w", 1}).Op(op::SetVariable);
+       body.Push({"this"}).Op(op::GetVariable).Trace();
+       Actions a;
+       test::DefineFunction2(a, "f", 2, 0x02, {}, body);
+       a.Push({0, "f"}).Op(op::CallFunction).Op(op::Pop);
+       Get(a, "a.b.w").Trace();
+       return a;
+     },
+     [] { return Actions(); },
+     {"undefined", "1"}},
+    {"PathNamingNoClipReadsAsAPlainName", 7,
+     [] {
+       Actions a;
+       a.Push({"_root"}).Op(op::GetVariable).Push({"nope/a", "plain"}).Op(op::SetMember);
+       Get(a, "nope/a").Trace();  // no clip "nope": the variable of that whole name
+       Get(a, "a/b").Trace();     // a clip first
+       Get(a, "nope/b").Trace();
+       return a;
+     },
+     [] { return Actions(); },
+     {"plain", "_level0.a.b", "undefined"}},
     {"Levels", 7,
      [] {
        Actions a;
