@@ -89,8 +89,10 @@ void Player::Start() {
   cb.trace = [this, gen](const std::string& t) {
     if (gen == generation_ && onTrace) onTrace(t);
   };
-  cb.getURL = [this, gen](const std::string& u, const std::string& t) {
-    if (gen == generation_ && onGetURL) onGetURL(u, t);
+  cb.getURL = [this, gen](const UrlRequest& r) {
+    if (gen != generation_) return;
+    if (onGetURL) onGetURL(r.url, r.target);
+    if (onNavigate) onNavigate(r);
   };
   cb.readFile = [this, gen](const std::string& path) -> std::optional<std::vector<std::uint8_t>> {
     if (gen != generation_ || !fileReader_) return std::nullopt;
@@ -121,6 +123,7 @@ void Player::Start() {
   stage_->SetMixer(mixer_.get());
   stage_->SetActionBudget(actionBudget_);
   stage_->quality = ScriptQuality(quality_);
+  stage_->Script().playerVersion = playerVersion;
   if (fontLoader_) stage_->SetDeviceFonts(std::make_unique<DeviceFonts>(fontLoader_));
   renderer_ = std::make_unique<Renderer>();
   renderer_->SetStillPasses(stillChecks_);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "swf/Error.h"
+#include "swf/UrlRequest.h"
 #include "swf/media/SoundDecoder.h"
 #include "swf/raster/Raster.h"
 
@@ -164,6 +165,10 @@ class Player {
   std::function<void(const std::string& command, const std::string& args)> onFSCommand;
   std::function<void(const std::string& text)> onTrace;
   std::function<void(const std::string& url, const std::string& target)> onGetURL;
+  // The same request with its method and variables, for hosts that send them.
+  std::function<void(const UrlRequest& request)> onNavigate;
+  // What the movie's $version and System.capabilities.version say (taken at load).
+  std::string playerVersion = "WIN 8,0,0,0";
   // Wall clock (milliseconds since 1970 UTC) and the local zone's offset
   // from UTC in minutes at a time, for the scripts' Date; the system clock
   // and UTC when unset.

@@ -346,7 +346,7 @@ void Interpreter::GotoValue(Clip* c, const Value& frame, bool play, int bias) {
   s_.Goto(*c, static_cast<int>(std::min<long long>(zeroBased + 1LL + bias, INT_MAX)), play);
 }
 
-void Interpreter::GetUrl(const std::string& url, const std::string& target) {
+void Interpreter::GetUrl(const std::string& url, const std::string& target, int method) {
   static const std::string kFs = "FSCommand:";
   if (StartsWithNoCase(url, kFs)) {
     if (s_.cb_.fsCommand) s_.cb_.fsCommand(url.substr(kFs.size()), target);
@@ -364,8 +364,17 @@ void Interpreter::GetUrl(const std::string& url, const std::string& target) {
       return;
   }
   // "blank" in any case is the new window the player calls "_blank".
-  std::string window = low == "blank" || low == "_blank" ? std::string("_blank") : target;
-  if (s_.cb_.getURL) s_.cb_.getURL(url, window);
+  UrlRequest request;
+  request.url = url;
+  request.target = low == "blank" || low == "_blank" ? std::string("_blank") : target;
+  if (method == 1 || method == 2) {
+    request.method = method == 1 ? "GET" : "POST";
+    // The timeline's variables go along, newest first as for..in lists them.
+    if (Clip* c = Scope())
+      for (auto it = c->vars.rbegin(); it != c->vars.rend(); ++it)
+        request.variables.emplace_back(it->first, Str(it->second));
+  }
+  if (s_.cb_.getURL) s_.cb_.getURL(request);
 }
 
 void Interpreter::CallFrame(const Value& frame) {

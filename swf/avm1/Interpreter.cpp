@@ -15,7 +15,11 @@ namespace swf {
 Interpreter::Interpreter(Stage& s, std::uint64_t clip, int callDepth)
     : s_(s), original_(clip), target_(clip), version_(s.movie_->header.version),
       callDepth_(callDepth), stack_(s.Script().stack) {
-  if (!s_.Script().global) InstallBuiltins(*this);
+  if (!s_.Script().global) {
+    InstallBuiltins(*this);
+    // The main movie learns the player's version from a variable of its own.
+    if (s_.root_) s_.root_->vars[Key("$version")] = MakeStr(s_.Script().playerVersion);
+  }
 }
 
 void Interpreter::Run(const std::vector<std::uint8_t>& code) {
@@ -31,16 +35,24 @@ void Interpreter::Run(const std::vector<std::uint8_t>& code) {
     ~Restore() { std::move(saved, saved + 4, regs); }
   } restore{regs, {regs[0], regs[1], regs[2], regs[3]}};
   std::fill(regs, regs + 4, Value::Undef());
-  // A script run inside another (an unload handler) neither sees nor leaves
-  // values on the outer one's stack.
-  base_ = stack_.size();
+  // Scripts run one after another share the stack: what one leaves the
+  // next may take (the queue empties it once it has run). A script run
+  // inside another (an unload handler) neither sees nor leaves values on
+  // the outer one's.
+  int& running = s_.Script().running;
+  const bool nested = running > 0;
+  base_ = nested ? stack_.size() : 0;
+  ++running;
   struct Trim {
     std::vector<Value>& stack;
     std::size_t base;
+    bool nested;
+    int& running;
     ~Trim() {
-      if (stack.size() > base) stack.resize(base);
+      --running;
+      if (nested && stack.size() > base) stack.resize(base);
     }
-  } trim{stack_, base_};
+  } trim{stack_, base_, nested, running};
   RunGuarded(s_, [&] {
     Exec(size_);
   });

@@ -80,7 +80,8 @@ class Interpreter {
   Value StartNewClip(Clip* c, const Value& init);
   Value DuplicateClip(Clip* src, const std::string& name, double depth, const Value& init);
   // getURL: "FSCommand:" commands, otherwise an address for the host to open or not.
-  void GetUrl(const std::string& url, const std::string& target);
+  // method: 0 sends no variables, 1 GET, 2 POST (the current timeline's).
+  void GetUrl(const std::string& url, const std::string& target, int method = 0);
   // Calls `method` on each listener of the global broadcaster `source` (Key,
   // Mouse, Stage); a script that fails ends only its own call.
   void Broadcast(const char* source, const char* method, std::vector<Value> args);
@@ -109,6 +110,7 @@ class Interpreter {
 
   void Push(Value v) {
     if (stack_.size() >= limits::kMaxStack) s_.Script().Halt(Limit::ScriptStack);
+    if (v.kind == avm1::Value::Kind::Undefined) v.b = false;  // an array's hole is plain undefined
     stack_.push_back(std::move(v));
   }
   Value Pop() {

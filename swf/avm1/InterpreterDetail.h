@@ -52,7 +52,45 @@ inline bool ArrayIndex(const std::string& name, std::size_t& out) {
   return true;
 }
 
+// The index an array's length follows for a name: digits with an optional
+// '-', taken modulo 2^32 as a signed 32-bit number ("4294967296" is 0).
+inline bool ArrayIndex32(const std::string& name, std::int32_t& out) {
+  std::size_t at = !name.empty() && name[0] == '-' ? 1 : 0;
+  if (at == name.size()) return false;
+  std::uint32_t v = 0;
+  for (std::size_t k = at; k < name.size(); ++k) {
+    char c = name[k];
+    if (c < '0' || c > '9') return false;
+    v = v * 10u + static_cast<std::uint32_t>(c - '0');
+  }
+  out = static_cast<std::int32_t>(at ? 0u - v : v);
+  return true;
+}
+
 using limits::kMaxArrayLength;
+
+inline std::int32_t ArrayLength(const avm1::Object& a) {
+  return a.sparse ? a.length : static_cast<std::int32_t>(a.elems.size());
+}
+
+// Sets an array's length as the player does: in 32 bits, dropping the
+// elements from the new length up to the old one.
+inline void SetArrayLength(Interpreter& in, avm1::Object& a, std::int32_t len) {
+  const std::int32_t old = ArrayLength(a);
+  const bool dense = !a.sparse && len >= 0 && static_cast<std::size_t>(len) <= kMaxArrayLength;
+  const std::size_t keep = static_cast<std::size_t>(std::max(len, 0));
+  if (dense && keep > a.elems.size()) in.ChargeElements(keep - a.elems.size());
+  if (dense || keep < a.elems.size()) a.elems.resize(dense ? keep : std::min(keep, a.elems.size()), avm1::Hole());
+  if (len < old)
+    for (std::size_t i = a.props.size(); i-- > 0;) {
+      std::int32_t k;
+      if (ArrayIndex32(a.props[i].name, k) && k >= std::max(len, 0) && k < old) a.Remove(a.IndexKey(static_cast<std::uint32_t>(i)));
+    }
+  if (!dense) {
+    a.sparse = true;
+    a.length = len;
+  }
+}
 using limits::kMaxProtoChain;
 
 // Counts nested script entries of every kind (calls, try blocks, call() of

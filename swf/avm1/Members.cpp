@@ -64,9 +64,9 @@ Value Interpreter::GetMember(const Value& obj, const std::string& name) {
       }
       if (key == "__proto__") return o->proto ? Value::Obj(o->proto) : Value::Undef();
       if (o->cls == Class::Array) {
-        if (key == "length") return Value::Num(static_cast<double>(o->elems.size()));
+        if (key == "length") return Value::Num(ArrayLength(*o));
         std::size_t i;
-        if (ArrayIndex(name, i)) return i < o->elems.size() ? o->elems[i] : Value::Undef();
+        if (ArrayIndex(name, i) && i < o->elems.size()) return avm1::IsHole(o->elems[i]) ? Value::Undef() : o->elems[i];
       }
       if (o->cls == Class::String && key == "length")
         return Value::Num(static_cast<double>(avm1::ToUtf16(o->primitive.str()).size()));
@@ -93,23 +93,25 @@ void Interpreter::SetMember(const Value& obj, const std::string& name, const Val
                       ? Watched([o] { return o->watches.get(); }, key, obj, GetMember(obj, name), assigned)
                       : assigned;
   if (o->cls == Class::Array) {
-    std::size_t i;
     if (key == "length") {
-      double n = Num(v);
-      if (std::isfinite(n) && n >= 0) {
-        std::size_t len = std::min(static_cast<std::size_t>(n), kMaxArrayLength);
-        if (len > o->elems.size()) ChargeElements(len - o->elems.size());
-        o->elems.resize(len);
-      }
+      SetArrayLength(*this, *o, avm1::ToInt32(Num(v)));
       return;
     }
-    if (ArrayIndex(name, i) && i < kMaxArrayLength) {
-      if (i >= o->elems.size()) {
-        ChargeElements(i + 1 - o->elems.size());
-        o->elems.resize(i + 1);
+    // A numbered name past the end moves the length (in 32 bits, so it may
+    // wrap); small plain numbers are kept in order, the rest as properties.
+    std::int32_t k;
+    if (ArrayIndex32(name, k)) {
+      if (k >= ArrayLength(*o))
+        SetArrayLength(*this, *o, static_cast<std::int32_t>(static_cast<std::uint32_t>(k) + 1u));
+      std::size_t i;
+      if (ArrayIndex(name, i) && i < kMaxArrayLength && (!o->sparse || i < o->elems.size())) {
+        if (i >= o->elems.size()) {
+          ChargeElements(i + 1 - o->elems.size());
+          o->elems.resize(i + 1, avm1::Hole());
+        }
+        o->elems[i] = v.kind == Kind::Undefined ? Value::Undef() : v;
+        return;
       }
-      o->elems[i] = v;
-      return;
     }
   }
   if (avm1::Property* p = FindPropInChain(o, key); p && (p->getter || p->setter)) {
@@ -186,7 +188,8 @@ std::vector<std::string> Interpreter::EnumerateNames(const Value& v) {
   for (int depth = 0; o && depth < kMaxProtoChain; ++depth, o = o->proto) {
     std::vector<std::string> level;
     if (o->cls == Class::Array)
-      for (std::size_t i = 0; i < o->elems.size(); ++i) level.push_back(std::to_string(i));
+      for (std::size_t i = 0; i < o->elems.size(); ++i)
+        if (!avm1::IsHole(o->elems[i])) level.push_back(std::to_string(i));
     for (std::uint32_t i = 0; i < o->props.size(); ++i) {
       std::string key = o->IndexKey(i);
       if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;

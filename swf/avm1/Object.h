@@ -25,6 +25,15 @@ enum PropFlags : std::uint8_t { kDontEnum = 1, kDontDelete = 2, kReadOnly = 4 };
 
 struct Object;
 
+// An array slot never written (or deleted): undefined when read, skipped
+// when enumerated.
+inline Value Hole() {
+  Value v;
+  v.b = true;
+  return v;
+}
+inline bool IsHole(const Value& v) { return v.kind == Value::Kind::Undefined && v.b; }
+
 struct Property {
   std::string name;  // as first written, for enumeration
   Value value;
@@ -52,7 +61,11 @@ struct Object {
   Object* proto = nullptr;  // __proto__
   std::vector<Property> props;
   std::unordered_map<std::string, std::uint32_t> index;  // key -> position in props
-  std::vector<Value> elems;      // array elements
+  std::vector<Value> elems;      // array elements from 0, holes among them
+  // An array's length is elems.size() unless `sparse`: then `length`, which
+  // wraps in 32 bits, and elements past the dense part are named properties.
+  bool sparse = false;
+  std::int32_t length = 0;
   Value primitive;               // wrapped value; With target; Super's this
   Object* scopeParent = nullptr; // next scope outward (Activation, With)
   NativeFn native = nullptr;     // native function or constructor

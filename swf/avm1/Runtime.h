@@ -50,6 +50,7 @@ class Runtime {
   StringMeter strings;
   // The value stack outlives single scripts: frame scripts of one movie share it.
   std::vector<Value> stack;
+  int running = 0;  // scripts running, one inside another
   std::vector<std::unique_ptr<Object>> heap;
   Object* global = nullptr;
   Protos protos;
@@ -57,6 +58,8 @@ class Runtime {
   std::vector<Interval> intervals;
   int nextInterval = 1;
   double clockMs = 0;
+  // What $version and System.capabilities.version report.
+  std::string playerVersion = "WIN 8,0,0,0";
   std::uint32_t rng = 0x2545F491u;
   int depth = 0;  // nested script entries (calls, try blocks) on the machine stack
   // Keyboard as Key reports it: keys held (virtual-key codes), the last key

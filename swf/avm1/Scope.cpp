@@ -77,9 +77,14 @@ bool Interpreter::ResolvePath(Value at, std::string_view path, bool firstInScope
   bool first = firstInScope;
   while (!path.empty()) {
     Spend(1);
-    // Colons before a name are ignored: "a", ":a" and ":::a" are one.
+    // Colons before a name are ignored: "a", ":a" and ":::a" are one; but
+    // colons that lead to no name at all ("a::") name nothing.
+    const std::size_t before = path.size();
     while (!path.empty() && path[0] == ':') path.remove_prefix(1);
-    if (path.empty()) break;
+    if (path.empty()) {
+      if (path.size() != before) return false;
+      break;
+    }
     Value next;
     if (path.substr(0, 2) == ".." && (path.size() == 2 || path[2] == '/' || path[2] == ':')) {
       // "../" and "..:" climb to the parent clip
@@ -103,6 +108,10 @@ bool Interpreter::ResolvePath(Value at, std::string_view path, bool firstInScope
       path.remove_prefix(std::min(e + 1, path.size()));
       if (first && (version_ >= 7 ? ident == "this" : ToLower(ident) == "this")) {
         next = GetVariable("this");
+        // In a function without `this` (suppressed) a path still starts at
+        // the timeline.
+        if (next.kind == Kind::Undefined)
+          if (Clip* c = Scope()) next = MakeClip(*c);
       } else if (Clip* c = at.kind == Kind::Clip ? ClipOf(at) : nullptr) {
         // Children come before the clip's variables here, unlike member access.
         if (Clip* child = ChildNamed(c, ident))
@@ -152,10 +161,12 @@ Value Interpreter::GetVariable(const std::string& name) {
       });
       return found;
     }
-    // A slash path alone names a clip.
+    // A slash path alone names a clip; one that names none may still be
+    // the whole name of a variable ("this/a" set as a member).
     Value found = Value::Undef();
-    ForEachScope([&](const Value& start) { return ResolvePath(start, name, false, false, found); });
-    return found;
+    bool named = false;
+    ForEachScope([&](const Value& start) { return named = ResolvePath(start, name, false, false, found); });
+    if (named) return found;
   }
   std::string key = Key(name);
   for (Object* n = scope_; n; n = n->scopeParent) {

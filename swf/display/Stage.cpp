@@ -683,6 +683,8 @@ void Stage::RunQueue() {
     else if (a.event == kCallClass) CallClass(*c);
     else Interpreter(*this, a.clip).RunHandler(a.event);
   }
+  // Values the scripts left are not carried to the next event or frame.
+  if (runtime_.running == 0) runtime_.stack.clear();
 }
 
 void Stage::RunIntervals() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "swf/Limits.h"
+#include "swf/UrlRequest.h"
 #include "swf/format/Movie.h"
 #include "swf/avm1/Object.h"
 #include "swf/avm1/Runtime.h"
@@ -37,7 +38,7 @@ const Timeline& NoFrames();
 struct StageCallbacks {
   std::function<void(const std::string& cmd, const std::string& args)> fsCommand;
   std::function<void(const std::string& text)> trace;
-  std::function<void(const std::string& url, const std::string& target)> getURL;
+  std::function<void(const UrlRequest& request)> getURL;
   // A file beside the movie, by a path already checked to stay in its
   // folder ('/' separated); nothing when the host has none or cannot read it.
   std::function<std::optional<std::vector<std::uint8_t>>(const std::string& path)> readFile;

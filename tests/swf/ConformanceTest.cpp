@@ -412,9 +412,13 @@ TEST(ConformanceTrace, ListedCasesStillPass) {
     Player p;
     p.onTrace = [&](const std::string& line) { actual += line + "\n"; };
     p.onFSCommand = [&](const std::string& cmd, const std::string&) { quit = quit || cmd == "quit"; };
+    // The reference output was recorded on a Linux player of version 32.
+    p.playerVersion = "LNX 32,0,0,0";
     if (spec.logFetch)
-      p.onGetURL = [&](const std::string& url, const std::string& target) {
-        actual += "Navigator::navigate_to_url:\n  URL: " + url + "\n  Target: " + target + "\n";
+      p.onNavigate = [&](const UrlRequest& r) {
+        actual += "Navigator::navigate_to_url:\n  URL: " + r.url + "\n  Target: " + r.target + "\n";
+        if (!r.method.empty()) actual += "  Method: " + r.method + "\n";
+        for (const auto& [name, value] : r.variables) actual += "  Param: " + name + "=" + value + "\n";
       };
     bool pass = false;
     try {

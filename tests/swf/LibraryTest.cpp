@@ -601,6 +601,113 @@ TEST(LibraryArray, SortOnComparesFieldsInTurn) {
   }
 }
 
+// Traces the names a for..in of `path` lists, comma-separated.
+Actions& TraceKeys(Actions& a, const std::string& path) {
+  a.Push({"keys", ""}).Op(op::SetVariable);
+  Get(a, path).Op(op::Enumerate2);
+  Actions::Label loop = a.NewLabel(), done = a.NewLabel();
+  a.Bind(loop).StoreRegister(0).Push({Actions::Null{}}).Op(op::Equals2).If(done);
+  a.Push({"keys"});
+  Get(a, "keys").Push({Actions::Register{0}}).Op(op::Add2).Push({","}).Op(op::Add2).Op(op::SetVariable);
+  a.Jump(loop).Bind(done);
+  return Get(a, "keys").Trace();
+}
+
+// An array's length is a signed 32-bit number: a numbered name at or past it
+// moves it (wrapping past 2^31), names wrap modulo 2^32 first, and a length
+// set lower drops the elements from there up to the old length.
+TEST(LibraryArray, LengthFollowsNumberedNamesIn32Bits) {
+  struct Row {
+    const char* name;    // set arr[name] = "x", or "length=N" to set the length
+    const char* length;  // arr.length afterwards
+  };
+  const Row rows[] = {
+      {"0", "1"},
+      {"length=0", "0"},
+      {"length=1", "1"},            // a hole, not an element
+      {"1", "2"},
+      {"3", "4"},
+      {"-5", "4"},                  // below the length: no change
+      {"2147483648", "4"},          // -2147483648 in 32 bits
+      {"2147483647", "-2147483648"},  // wraps, and drops 1 and 3
+      {"2147483648", "-2147483647"},
+      {"4294967295", "0"},          // -1
+      {"4294967296", "1"},          // 0
+      {"302231454903659441160191", "-2147483648"},  // 2^78 + 2^31 - 1
+      {"length=2.9", "2"},
+      {"length=-3", "-3"},
+  };
+  Actions a;
+  a.Push({"arr", 0}).Op(op::InitArray).Op(op::SetVariable);
+  Lines expected;
+  for (const Row& r : rows) {
+    std::string name = r.name;
+    if (name.rfind("length=", 0) == 0) {
+      Get(a, "arr").Push({"length", std::stod(name.substr(7))}).Op(op::SetMember);
+    } else {
+      Get(a, "arr").Push({name, "x"}).Op(op::SetMember);
+    }
+    Get(a, "arr.length").Trace();
+    expected.push_back(r.length);
+    if (name == "2147483647") {
+      TraceKeys(a, "arr");
+      expected.push_back("2147483647,2147483648,-5,");
+    }
+  }
+  // Holes are not listed; `delete` makes one.
+  a.Push({"h", 0}).Op(op::InitArray).Op(op::SetVariable);
+  Get(a, "h").Push({"4", "x"}).Op(op::SetMember);
+  Get(a, "h").Push({"1", "y"}).Op(op::SetMember);
+  Get(a, "h").Push({"4"}).Op(op::Delete).Trace();
+  Get(a, "h").Push({"4"}).Op(op::Delete).Trace();
+  TraceKeys(a, "h");
+  Get(a, "h.length").Trace();
+  expected.insert(expected.end(), {"true", "false", "1,", "5"});
+  MovieWriter m(7, 100, 100);
+  m.DoAction(a).ShowFrame();
+  EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), expected);
+}
+
+// sort calls a script comparator in the order of the player's quicksort
+// (pivot first in each range, scanned from both ends), which shows in what
+// the comparator sees and where equal elements end up.
+TEST(LibraryArray, SortCallsTheComparatorInThePlayersOrder) {
+  struct Row {
+    const char* name;
+    Args elems;
+    const char* calls;  // "a:b" per call, answering by the elements' numbers
+    const char* after;
+  };
+  const Row rows[] = {
+      {"two", {2, 1}, "2:1 ", "1,2"},
+      {"sorted", {1, 2, 3}, "1:2 1:3 1:2 2:3 ", "1,2,3"},
+      {"reversed", {3, 2, 1}, "3:2 3:1 1:2 ", "1,2,3"},
+      {"equal ones swap", {2, "1a", "1b"}, "2:1a 2:1b 1b:1a ", "1b,1a,2"},
+  };
+  for (const Row& r : rows) {
+    Actions cmp;  // log += a + ":" + b + " "; return parseFloat(a) - parseFloat(b)
+    cmp.Push({"log"}).Push({"log"}).Op(op::GetVariable).Push({"a"}).Op(op::GetVariable).Op(op::Add2);
+    cmp.Push({":"}).Op(op::Add2).Push({"b"}).Op(op::GetVariable).Op(op::Add2).Push({" "}).Op(op::Add2);
+    cmp.Op(op::SetVariable);
+    cmp.Push({"a"}).Op(op::GetVariable).Push({1, "parseFloat"}).Op(op::CallFunction);
+    cmp.Push({"b"}).Op(op::GetVariable).Push({1, "parseFloat"}).Op(op::CallFunction).Op(op::Subtract);
+    cmp.Op(op::Return);
+    Actions a;
+    a.Push({"log", ""}).Op(op::SetVariable);
+    a.Push({"arr"});
+    for (auto it = r.elems.rbegin(); it != r.elems.rend(); ++it) a.Push({*it});
+    a.Push({static_cast<int>(r.elems.size())}).Op(op::InitArray).Op(op::SetVariable);
+    test::DefineFunction(a, "", {"a", "b"}, cmp);
+    a.Push({1});
+    Get(a, "arr").Push({"sort"}).Op(op::CallMethod).Op(op::Pop);
+    Get(a, "log").Trace();
+    Get(a, "arr").Trace();
+    MovieWriter m(7, 100, 100);
+    m.DoAction(a).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), (Lines{r.calls, r.after})) << r.name;
+  }
+}
+
 // What changes with the movie's version: rows of (version, code, output).
 TEST(LibraryVersions, StringsAndGlobalFunctionsBySwfVersion) {
   struct Row {
@@ -656,6 +763,14 @@ TEST(LibraryConversions, TimelineActionsConvertTheirOperands) {
       {"_name of a missing clip", [](Actions& a) { a.Push({"nowhere", 13}); Get(a, "o").Op(op::SetProperty); }, {"toString"}},
       {"_url of a missing clip", [](Actions& a) { a.Push({"nowhere", 15}); Get(a, "o").Op(op::SetProperty); }, {}},
       {"a frame to go to", [](Actions& a) { Get(a, "o").GotoFrame2(false); }, {"toString"}},
+      // startDrag(target, lock, constrain[, rectangle]): what is left shows what it took
+      {"startDrag constrained by 1",
+       [](Actions& a) { a.Push({"rest", 1, 2, 3, 4, 1, 0, "nowhere"}).Op(op::StartDrag).Trace(); }, {"rest"}},
+      {"startDrag with another flag",
+       [](Actions& a) { a.Push({"rest", 1, 2, 3, 4, 7, 0, "nowhere"}).Op(op::StartDrag).Trace(); }, {"4"}},
+      {"startDrag flag through valueOf",
+       [](Actions& a) { a.Push({"rest", 1, 2, 3, 4}); Get(a, "o").Push({0, "nowhere"}).Op(op::StartDrag).Trace(); },
+       {"valueOf", "rest"}},
   };
   for (const Row& r : rows) {
     Actions a;

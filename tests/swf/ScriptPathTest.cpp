@@ -109,6 +109,44 @@ const PathCase kPathCases[] = {
      },
      [] { return Actions(); },
      {"undefined", "b"}},
+    {"ColonsBeforeANameOnly", 7,
+     [] {
+       Actions a;
+       // tellTarget(p) { trace(_name) } for each: colons lead to a name, or to none
+       for (const char* p : {"a/b:", "::a:::b", "a/b::", "a:"}) {
+         a.Push({p}).Op(op::SetTarget2);
+         a.Push({"", 13}).Op(op::GetProperty).Trace();
+         a.SetTarget("");
+       }
+       return a;
+     },
+     [] { return Actions(); },
+     {"b", "b", "undefined", "a"}},
+    {"ThisStartsPathsInFunctionsWithoutThis", 7,
+     [] {
+       // function f() { a/b:w = 1 via "this/a/b:w" } as DefineFunction2 suppressing this
+       Actions body;
+       body.Push({"this/a/b:w", 1}).Op(op::SetVariable);
+       body.Push({"this"}).Op(op::GetVariable).Trace();
+       Actions a;
+       test::DefineFunction2(a, "f", 2, 0x02, {}, body);
+       a.Push({0, "f"}).Op(op::CallFunction).Op(op::Pop);
+       Get(a, "a.b.w").Trace();
+       return a;
+     },
+     [] { return Actions(); },
+     {"undefined", "1"}},
+    {"PathNamingNoClipReadsAsAPlainName", 7,
+     [] {
+       Actions a;
+       a.Push({"_root"}).Op(op::GetVariable).Push({"nope/a", "plain"}).Op(op::SetMember);
+       Get(a, "nope/a").Trace();  // no clip "nope": the variable of that whole name
+       Get(a, "a/b").Trace();     // a clip first
+       Get(a, "nope/b").Trace();
+       return a;
+     },
+     [] { return Actions(); },
+     {"plain", "_level0.a.b", "undefined"}},
     {"Levels", 7,
      [] {
        Actions a;
@@ -268,6 +306,57 @@ TEST(GetUrl, TargetsAreNormalisedAndLoadsDoNotNavigate) {
       EXPECT_TRUE(seen.empty()) << r.target;
     }
   }
+}
+
+
+// getURL with GET or POST hands the host the current timeline's variables,
+// newest first as for..in lists them; without a method none go, and the
+// load forms (loadMovie, loadVariables) are no navigation at all.
+TEST(GetUrl, RequestCarriesMethodAndVariables) {
+  struct Row {
+    std::uint8_t flags;
+    const char* expected;  // method and variables; null: no navigation
+  };
+  const Row rows[] = {{0, "|"}, {1, "GET|v2=2;v1=x y&z;n=root;"}, {2, "POST|v2=2;v1=x y&z;n=root;"},
+                      {0x40, nullptr}, {0x80, nullptr}, {0xC2, nullptr}};
+  for (const Row& r : rows) {
+    Actions a;
+    Set(a, "v1", "x y&z");
+    Set(a, "v2", 2);
+    a.Push({"http://example.com/", "_blank"}).GetURL2(r.flags);
+    Player p;
+    p.playerVersion = "TST 1,0,0,0";
+    std::vector<std::string> seen;
+    p.onNavigate = [&](const UrlRequest& q) {
+      std::string line = q.method + "|";
+      for (const auto& [k, v] : q.variables)
+        if (k != "$version") line += k + "=" + v + ";";
+      EXPECT_EQ(q.url, "http://example.com/");
+      EXPECT_EQ(q.target, "_blank");
+      seen.push_back(line);
+    };
+    p.Load(PathMovie(7, a));
+    for (int i = 0; i < 3; ++i) p.Advance();
+    if (r.expected) {
+      EXPECT_EQ(seen, (std::vector<std::string>{r.expected})) << int(r.flags);
+    } else {
+      EXPECT_TRUE(seen.empty()) << int(r.flags);
+    }
+  }
+}
+
+// The main movie's $version variable reports the player's version.
+TEST(GetUrl, VersionVariableOnTheMainTimeline) {
+  Actions a;
+  Get(a, "$version").Trace();
+  Get(a, "a/:$version").Trace();
+  Player p;
+  p.playerVersion = "TST 1,2,3,4";
+  std::vector<std::string> lines;
+  p.onTrace = [&](const std::string& t) { lines.push_back(t); };
+  p.Load(PathMovie(7, a));
+  for (int i = 0; i < 3; ++i) p.Advance();
+  EXPECT_EQ(lines, (Lines{"TST 1,2,3,4", "undefined"}));
 }
 
 }  // namespace

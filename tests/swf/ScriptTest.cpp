@@ -470,6 +470,29 @@ TEST(ScriptRegisters, EachFrameScriptStartsWithEmptyRegisters) {
   EXPECT_EQ(PlayMovie(m.Bytes(), 2), (Lines{"undefined", "42", "undefined"}));
 }
 
+// The scripts of one frame share the stack: a value one leaves, the next
+// may take, across script blocks and timelines; a function call neither
+// sees nor leaves the caller's, and the next frame starts empty.
+TEST(ScriptStack, FrameScriptsShareTheStack) {
+  auto block = [](const char* label, const char* leave) {
+    Actions a;
+    a.Trace(label).Trace();  // what the script before left, or undefined
+    return a.Push({leave});
+  };
+  Actions callee;  // pops nothing it did not push
+  callee.Trace();
+  MovieWriter m(7, 100, 100);
+  m.DoAction(block("1a", "from 1a"));
+  Actions withCall = block("1b", "from 1b");
+  test::DefineFunction(withCall, "f", {}, callee);
+  withCall.Push({0, "f"}).Op(op::CallFunction).Op(op::Pop);
+  m.DoAction(withCall);
+  m.ShowFrame();
+  m.DoAction(block("2", "from 2").Stop()).ShowFrame();
+  EXPECT_EQ(PlayMovie(m.Bytes(), 2),
+            (Lines{"1a", "undefined", "1b", "from 1a", "undefined", "2", "undefined"}));
+}
+
 TEST(ScriptLimits, IntervalsCallBackUntilCleared) {
   // id = setInterval(tick, 1); function tick() { n++; trace(n); if (n == 3) clearInterval(id) }
   Actions tick;

@@ -22,10 +22,12 @@ Object* ArrayOf(const Value& self) {
 }
 
 // The methods work on any object: an array's elements, or another object's
-// numbered members up to its length, written back when they change.
+// numbered members up to its length, written back when they change. An
+// array whose length left its elements behind (sparse) is taken the latter way.
 class Elements {
  public:
   Elements(Interpreter& in, const Value& self) : in_(in), self_(self), arr_(ArrayOf(self)) {
+    if (arr_ && arr_->sparse) arr_ = nullptr;
     if (arr_ || self.kind != Kind::Object) return;
     double n = in.Num(in.GetMember(self, "length"));
     n = std::isnan(n) || n < 0 ? 0 : std::min(std::trunc(n), static_cast<double>(limits::kMaxArrayLength));
@@ -65,7 +67,7 @@ Value ArrayCtor(Interpreter& in, const Value&, Args& a) {
     double n = a[0].num;
     if (n >= 0 && n <= (1 << 20) && n == std::trunc(n)) {
       in.ChargeElements(static_cast<std::size_t>(n));
-      arr->elems.resize(static_cast<std::size_t>(n));
+      arr->elems.resize(static_cast<std::size_t>(n), avm1::Hole());
     } else {
       in.ChargeElements(a.size());
       arr->elems = a;
@@ -97,6 +99,12 @@ Value ArrayToString(Interpreter& in, const Value& self, Args&) {
   return arr ? in.MakeStr(Join(in, arr->elems, ",")) : in.MakeStr("[object Object]");
 }
 Value ArrayPush(Interpreter& in, const Value& self, Args& a) {
+  // Past its elements the length moves alone: each value goes in at it.
+  if (Object* arr = ArrayOf(self); arr && arr->sparse) {
+    in.Spend(a.size());
+    for (const Value& v : a) in.SetMember(self, std::to_string(arr->length), v);
+    return Value::Num(arr->length);
+  }
   Elements e(in, self);
   if (!e.Valid()) return Value::Undef();
   e.Grow(a.size());
@@ -178,19 +186,28 @@ Value ArrayReverse(Interpreter& in, const Value& self, Args&) {
   e.Store();
   return self;
 }
-// Merge sort: stable, and well-defined when a script comparator is inconsistent.
-template <class Less>
-void MergeSort(std::vector<std::size_t>& v, Less less) {
-  std::vector<std::size_t> tmp(v.size());
-  for (std::size_t width = 1; width < v.size(); width *= 2) {
-    for (std::size_t lo = 0; lo < v.size(); lo += 2 * width) {
-      std::size_t mid = std::min(lo + width, v.size()), hi = std::min(lo + 2 * width, v.size());
-      std::size_t i = lo, j = mid, k = lo;
-      while (i < mid && j < hi) tmp[k++] = less(v[j], v[i]) ? v[j++] : v[i++];
-      while (i < mid) tmp[k++] = v[i++];
-      while (j < hi) tmp[k++] = v[j++];
+// The player's quicksort: the first element of each range is the pivot,
+// scanned against from both ends; the left part is sorted before the right.
+// Scripts see the comparator called in this very order, and equal elements
+// end up where it puts them. Any comparator, even an inconsistent one, ends.
+template <class Order>
+void QuickSort(std::vector<std::size_t>& v, Order order) {
+  std::vector<std::pair<std::size_t, std::size_t>> todo;  // ranges left, the next on top
+  if (v.size() > 1) todo.emplace_back(0, v.size() - 1);
+  while (!todo.empty()) {
+    auto [lo, hi] = todo.back();
+    todo.pop_back();
+    const std::size_t pivot = v[lo];
+    std::size_t i = lo + 1, j = hi;
+    for (;;) {
+      while (i < j && order(pivot, v[i]) > 0) ++i;
+      while (j > lo && order(pivot, v[j]) <= 0) --j;
+      if (i >= j) break;
+      std::swap(v[i], v[j]);
     }
-    v.swap(tmp);
+    std::swap(v[lo], v[j]);
+    if (j + 1 < hi) todo.emplace_back(j + 1, hi);
+    if (j > lo + 1) todo.emplace_back(lo, j - 1);
   }
 }
 
@@ -227,10 +244,11 @@ Value SortBy(Interpreter& in, Elements& e, const Value& self, int flags, Order o
   for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = i;
   bool tie = false;
   const std::vector<Value> values = v;  // a comparator may change the array meanwhile
-  MergeSort(idx, [&](std::size_t x, std::size_t y) {
+  QuickSort(idx, [&](std::size_t x, std::size_t y) {
+    in.Spend(1);  // a sorted array costs the quicksort n*n/2 comparisons
     int r = order(values[x], values[y]);
     if (r == 0) tie = true;
-    return r < 0;
+    return r;
   });
   if ((flags & sortflag::UniqueSort) && tie) return Value::Num(0);
   if (flags & sortflag::ReturnIndexedArray) {

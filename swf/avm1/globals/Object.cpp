@@ -51,7 +51,7 @@ Value HasOwnProperty(Interpreter& in, const Value& self, Args& a) {
   if (o->cls == Class::Array) {
     char* end = nullptr;
     unsigned long i = std::strtoul(name.c_str(), &end, 10);
-    if (!name.empty() && *end == 0 && i < o->elems.size()) return Value::Bool(true);
+    if (!name.empty() && *end == 0 && i < o->elems.size() && !avm1::IsHole(o->elems[i])) return Value::Bool(true);
   }
   return Value::Bool(o->Find(in.Key(name)) != nullptr);
 }

@@ -32,7 +32,7 @@ void InstallSystem(Interpreter& in) {
   const std::pair<const char*, Value> values[] = {
       {"os", in.MakeStr("Windows")},
       {"playerType", in.MakeStr("StandAlone")},
-      {"version", in.MakeStr("WIN 8,0,0,0")},
+      {"version", in.MakeStr(in.GetStage().Script().playerVersion)},
       {"language", in.MakeStr("en")},
       {"manufacturer", in.MakeStr("Glintrex Saver")},
       {"hasAudio", Value::Bool(true)},

@@ -23,8 +23,8 @@ void Interpreter::ObjectOp(Op op) {
       if (obj.kind == Kind::Object) {
         std::size_t i;
         if (obj.obj->cls == Class::Array && ArrayIndex(name, i) && i < obj.obj->elems.size()) {
-          obj.obj->elems[i] = Value::Undef();
-          ok = true;
+          ok = !avm1::IsHole(obj.obj->elems[i]);
+          obj.obj->elems[i] = avm1::Hole();
         } else {
           ok = obj.obj->Find(Key(name)) && obj.obj->Remove(Key(name));
         }

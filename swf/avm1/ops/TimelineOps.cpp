@@ -94,8 +94,10 @@ void Interpreter::TimelineOp(Op op, Reader& r) {
     case Op::StartDrag: {  // startDrag: its operands are converted and consumed
       Str(Pop());
       Num(Pop());  // lock to centre: a number
+      // The rectangle follows only a constrain flag of 1, the value
+      // compilers write; other values (7) take none.
       double constrain = Num(Pop());
-      if (constrain != 0 && !std::isnan(constrain))
+      if (constrain == 1)
         for (int i = 0; i < 4; ++i) PopNum();
       break;
     }
@@ -145,7 +147,9 @@ void Interpreter::TimelineOp(Op op, Reader& r) {
       std::uint8_t flags = r.U8();
       std::string target = PopStr();
       std::string url = PopStr();
-      if (!(flags & 3)) GetUrl(url, target);  // loadMovie/loadVariables are not navigation
+      // Bits 6 and 7 make it loadMovie or loadVariables: those are not
+      // navigation. The low two bits say how the variables go.
+      if (!(flags & 0xC0)) GetUrl(url, target, flags & 3);
       break;
     }
     case Op::Call: CallFrame(Pop()); break;
