@@ -142,7 +142,7 @@ Value IsPropertyEnumerable(Interpreter& in, const Value& self, Args& a) {
   Object* o = self.obj;
   if (o->cls == Class::Array) {
     std::size_t i;
-    if (avm1::detail::ArrayIndex(name, i) && i < o->elems.size()) return Value::Bool(true);
+    if (avm1::detail::ArrayIndex(name, i) && i < o->elems.size()) return Value::Bool(!avm1::IsHole(o->elems[i]));
   }
   const avm1::Property* p = o->Find(in.Key(name));
   return Value::Bool(p && !(p->flags & avm1::kDontEnum));
