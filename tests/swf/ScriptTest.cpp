@@ -404,6 +404,8 @@ const ScriptCase kCases[] = {
        MethodTrace(a, "o", "isPropertyEnumerable", {"toString"}, 1);  // inherited, hidden
        MethodTrace(a, "arr", "isPropertyEnumerable", {"0"}, 1);
        MethodTrace(a, "arr", "isPropertyEnumerable", {"1"}, 1);
+       a.Push({"h", 2, 1, "Array"}).Op(op::NewObject).Op(op::SetVariable);
+       MethodTrace(a, "h", "isPropertyEnumerable", {"0"}, 1);  // a hole
        a.Push({"op", "Object"}).Op(op::GetVariable).Push({"prototype"}).Op(op::GetMember).Op(op::SetVariable);
        a.Push({"o"}).Op(op::GetVariable).Push({1, "op"}).Op(op::GetVariable).Push({"isPrototypeOf"});
        a.Op(op::CallMethod).Trace();
@@ -413,7 +415,7 @@ const ScriptCase kCases[] = {
        a.Push({"prototype"}).Op(op::GetMember).Push({"isPrototypeOf"}).Op(op::CallMethod).Trace();
        return a;
      },
-     {"true", "false", "true", "false", "true", "false", "true"}},
+     {"true", "false", "true", "false", "false", "true", "false", "true"}},
 };
 
 class Script : public ::testing::TestWithParam<ScriptCase> {};
