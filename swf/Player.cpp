@@ -451,7 +451,7 @@ void Player::MouseUp(int x, int y) {
   if (stage_ && ToStage(x, y, sx, sy)) Input([&](Stage& s) { s.MouseUp(sx, sy); });
 }
 
-void Player::KeyDown(int keyCode) {
+void Player::KeyDown(int keyCode, int character) {
   // Keys without a character, in the codes button conditions use.
   int code = 0;
   switch (keyCode) {
@@ -472,7 +472,7 @@ void Player::KeyDown(int keyCode) {
     default: break;
   }
   Input([&](Stage& s) {
-    s.ScriptKey(keyCode, true);
+    s.ScriptKey(keyCode, true, character);
     if (code) s.KeyPress(code);
   });
 }

@@ -138,8 +138,10 @@ class Player {
   void MouseDown(int x, int y);
   void MouseUp(int x, int y);
   // Keys as Windows virtual-key codes (arrows, Home, End, Insert, Delete,
-  // Backspace, Enter, Page Up/Down, Tab, Esc), characters as typed.
-  void KeyDown(int keyCode);
+  // Backspace, Enter, Page Up/Down, Tab, Esc), characters as typed. A key
+  // down may bring the character it types (0: none known), which scripts
+  // read back while they hear the key.
+  void KeyDown(int keyCode, int character = 0);
   void KeyUp(int keyCode);
   void KeyChar(int character);
   // The wheel turned: `delta` lines to scroll (the system's lines per

@@ -382,9 +382,9 @@ void MovieControl::MouseUp(int x, int y) {
   AfterInput();
 }
 
-void MovieControl::KeyDown(int key) {
+void MovieControl::KeyDown(int key, int character) {
   if (!player_->IsLoaded()) return;
-  player_->KeyDown(key);
+  player_->KeyDown(key, character);
   AfterInput();
 }
 

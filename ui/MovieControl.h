@@ -86,7 +86,7 @@ class MovieControl : public Control {
   void MouseMove(int x, int y);
   void MouseDown(int x, int y);
   void MouseUp(int x, int y);
-  void KeyDown(int key);
+  void KeyDown(int key, int character = 0);  // the character it types, when known
   void KeyUp(int key);
   void MouseWheel(int lines);  // lines to scroll, positive away from the user
   // The engine, for the backend's sound output.

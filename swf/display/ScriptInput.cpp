@@ -27,7 +27,7 @@ void Stage::BroadcastInput(const char* source, const char* method, std::vector<a
   Interpreter(*this, root_->serial).Broadcast(source, method, std::move(args));
 }
 
-void Stage::ScriptKey(int keyCode, bool down) {
+void Stage::ScriptKey(int keyCode, bool down, int character) {
   BeginInputEvent();
   int vk = keyCode & 0xFF;
   if (down) {
@@ -38,7 +38,10 @@ void Stage::ScriptKey(int keyCode, bool down) {
     }
     runtime_.keyDown[vk] = true;
     runtime_.lastKey = vk;
-    runtime_.lastAscii = AsciiOf(vk, runtime_.keyDown[16], runtime_.capsLock);
+    // The typed character when the host knows it (layouts, punctuation);
+    // otherwise what the key gives on a US layout.
+    runtime_.lastAscii = character > 0 && character < 0x10000 ? character
+                                                               : AsciiOf(vk, runtime_.keyDown[16], runtime_.capsLock);
     BroadcastClipEvent(clipevent::KeyDown);
     RunQueue();
     BroadcastInput("Key", "onKeyDown");

@@ -195,7 +195,7 @@ class Stage {
   void KeyPress(int code);
   // Keys for scripts (Key and its listeners), as Windows virtual-key codes,
   // and the character the last key typed.
-  void ScriptKey(int keyCode, bool down);
+  void ScriptKey(int keyCode, bool down, int character = 0);
   void ScriptChar(int character);
   // The wheel turned: `delta` lines to scroll (positive away from the user).
   void MouseWheel(int delta);

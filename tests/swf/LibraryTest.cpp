@@ -315,7 +315,8 @@ TEST(LibraryInput, KeyAndMouseListenersHearInput) {
   p.MouseDown(10, 10);
   p.MouseUp(10, 10);
   p.MouseWheel(-2);
-  EXPECT_EQ(lines, (Lines{"down 65 97", "up false", "down 13 13", "mouse down", "wheel -2"}));
+  p.KeyDown(186, 233);  // a layout's own key: the host tells what it types
+  EXPECT_EQ(lines, (Lines{"down 65 97", "up false", "down 13 13", "mouse down", "wheel -2", "down 186 233"}));
 }
 
 // Clip events and on(keyPress) of clips hear the keys as listeners do.

@@ -197,7 +197,16 @@ class Win32MoviePeer : public Win32Peer {
           form->KeyDown(key, KeyShift());
           if (key == 0) return 0;
         }
-        if (m == WM_KEYDOWN) movie_.KeyDown(key);
+        if (m == WM_KEYDOWN) {
+          // The message loop translated this key already: the character it
+          // types waits in the queue, and scripts hearing the key ask for it.
+          MSG next;
+          int character = 0;
+          if (::PeekMessageW(&next, hwnd_, WM_CHAR, WM_CHAR, PM_NOREMOVE) &&
+              ((next.lParam >> 16) & 0xFF) == ((l >> 16) & 0xFF))
+            character = static_cast<int>(next.wParam);
+          movie_.KeyDown(key, character);
+        }
         break;
       }
       case WM_KEYUP:
