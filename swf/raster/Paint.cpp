@@ -58,24 +58,52 @@ Rgba Mix(Rgba a, Rgba b, int num, int den, Interpolation how) {
   return out;
 }
 
-// Position s along the gradient in table steps (256 steps span the gradient
-// square) to a table index.
-template <Spread S>
-inline int Index(std::int64_t n) {
-  if constexpr (S == Spread::Pad) {
-    return static_cast<int>(std::clamp<std::int64_t>(n, 0, 255));
-  } else if constexpr (S == Spread::Repeat) {
-    return static_cast<int>(n & 255);
-  } else {
+// Per channel a + (b - a) * f / 256, rounded with halves down as the
+// reference player's blends between table entries are.
+inline std::uint32_t Between(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+  const std::uint32_t g = 256 - f;
+  const std::uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x007F007Fu) >> 8) & 0x00FF00FFu;
+  const std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x007F007Fu) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// The colour at position s along the gradient, in 16.16 fixed point table
+// steps (256 steps span the gradient square). Blending, entry k is the
+// colour at the middle of step k and the colours between middles are mixed,
+// as the reference player's are at low quality; the spread decides what
+// lies beyond the square.
+// Without blending (the antialiased quality) a pixel takes the entry its
+// position falls in.
+template <Spread S, bool Blend>
+inline std::uint32_t Sample(const std::array<std::uint32_t, 256>& lut, std::int64_t s) {
+  constexpr std::int64_t kHalf = 1 << 15, kEnd = std::int64_t{255} << 16;
+  if constexpr (!Blend) {
+    const std::int64_t n = s >> 16;
+    if constexpr (S == Spread::Pad) return lut[static_cast<int>(std::clamp<std::int64_t>(n, 0, 255))];
+    if constexpr (S == Spread::Repeat) return lut[static_cast<int>(n & 255)];
     const int m = static_cast<int>(n & 511);
-    return m > 255 ? 511 - m : m;
+    return lut[m > 255 ? 511 - m : m];
+  } else if constexpr (S == Spread::Repeat) {
+    // The last entry runs up to the seam unblended with the first.
+    const std::int64_t q = s - kHalf;
+    const int i = static_cast<int>((q >> 16) & 255);
+    return i == 255 ? lut[255] : Between(lut[i], lut[i + 1], static_cast<std::uint32_t>((q >> 8) & 255));
+  } else {
+    if constexpr (S == Spread::Reflect) {
+      const std::int64_t m = s & ((std::int64_t{512} << 16) - 1);
+      s = m > (std::int64_t{256} << 16) ? (std::int64_t{512} << 16) - m : m;
+    }
+    const std::int64_t q = std::clamp<std::int64_t>(s - kHalf, 0, kEnd);
+    const int i = static_cast<int>(q >> 16);
+    const std::uint32_t f = static_cast<std::uint32_t>((q >> 8) & 255);
+    return f ? Between(lut[i], lut[i + 1], f) : lut[i];
   }
 }
 
-// Radial positions are never negative; keep them in int range.
-inline std::int64_t RoundPositive(float s) { return static_cast<std::int64_t>(std::min(s, 1e9f) + 0.5f); }
+// Radial positions are never negative; keep them in range.
+inline std::int64_t Fixed16(float s) { return static_cast<std::int64_t>(std::min(s, 1e9f) * 65536.0f); }
 
-template <Spread S>
+template <Spread S, bool B>
 void ShadeLinear(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, double s0, double ds,
                  int skip) {
   // 16.16 fixed point: exact steps, no float rounding per pixel.
@@ -83,23 +111,24 @@ void ShadeLinear(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, 
   ds = std::clamp(ds, -1e7, 1e7);
   const std::int64_t step = static_cast<std::int64_t>(ds * 65536.0);
   std::int64_t s = static_cast<std::int64_t>(std::floor(s0 * 65536.0)) + step * skip;
-  for (int i = 0; i < len; ++i, s += step) out[i] = lut[Index<S>(s >> 16)];
+  for (int i = 0; i < len; ++i, s += step) out[i] = Sample<S, B>(lut, s);
 }
 
-template <Spread S>
+template <Spread S, bool B>
 void ShadeRadial(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, float u, float du, float v,
                  float dv, int skip) {
   for (int i = skip; i < skip + len; ++i) {
     const float x = u + du * static_cast<float>(i), y = v + dv * static_cast<float>(i);
     // NaN (from absurd matrices) fails the comparison inside and pads to the end.
-    const float r = std::sqrt(x * x + y * y) * 255.0f;
-    out[i - skip] = lut[Index<S>(RoundPositive(r >= 0 ? r : 1e9f))];
+    // Unblended, the nearest of 255 steps to the centre's distance.
+    const float r = B ? std::sqrt(x * x + y * y) * 256.0f : std::sqrt(x * x + y * y) * 255.0f + 0.5f;
+    out[i - skip] = Sample<S, B>(lut, Fixed16(r >= 0 ? r : 1e9f));
   }
 }
 
 // Focal: t is how far the pixel lies from the focal point F towards the
 // circle, along the ray from F through it.
-template <Spread S>
+template <Spread S, bool B>
 void ShadeFocal(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, float u, float du, float v,
                 float dv, float f, int skip) {
   const float c = f * f - 1;  // below zero: F lies inside the circle
@@ -107,26 +136,26 @@ void ShadeFocal(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, i
   for (int i = skip; i < skip + len; ++i) {
     const float dx = u + du * static_cast<float>(i) - f, dy = v + dv * static_cast<float>(i);
     const float a = dx * dx + dy * dy, b = f * dx;
-    const float t = (b + std::sqrt(b * b - a * c)) * invNegC * 255.0f;
-    out[i - skip] = lut[Index<S>(RoundPositive(t >= 0 ? t : 1e9f))];
+    const float t0 = (b + std::sqrt(b * b - a * c)) * invNegC;
+    const float t = B ? t0 * 256.0f : t0 * 255.0f + 0.5f;
+    out[i - skip] = Sample<S, B>(lut, Fixed16(t >= 0 ? t : 1e9f));
   }
 }
 
-template <Spread S>
+template <Spread S, bool B>
 void ShadeKind(Paint::Kind kind, const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, double u,
                double du, double v, double dv, float focal, int skip) {
   switch (kind) {
     case Paint::Kind::Linear:
-      // 128 twips of the gradient square per table entry; the entry is the
-      // one the pixel centre falls in, as the reference player picks it.
-      ShadeLinear<S>(lut, out, len, (u + 1) * 128, du * 128, skip);
+      // 128 twips of the gradient square per table step, at the pixel centre.
+      ShadeLinear<S, B>(lut, out, len, (u + 1) * 128, du * 128, skip);
       break;
     case Paint::Kind::Radial:
-      ShadeRadial<S>(lut, out, len, static_cast<float>(u), static_cast<float>(du), static_cast<float>(v),
+      ShadeRadial<S, B>(lut, out, len, static_cast<float>(u), static_cast<float>(du), static_cast<float>(v),
                      static_cast<float>(dv), skip);
       break;
     default:
-      ShadeFocal<S>(lut, out, len, static_cast<float>(u), static_cast<float>(du), static_cast<float>(v),
+      ShadeFocal<S, B>(lut, out, len, static_cast<float>(u), static_cast<float>(du), static_cast<float>(v),
                     static_cast<float>(dv), focal, skip);
       break;
   }
@@ -177,6 +206,7 @@ Gradient::Status Gradient::Build(const Paint& paint) {
   }
   kind_ = paint.kind == Paint::Kind::Solid ? Paint::Kind::Linear : paint.kind;
   spread_ = paint.spread;
+  blend_ = paint.blendEntries;
   // On the circle itself the focal ray formula degenerates.
   focal_ = std::isfinite(paint.focal) ? std::clamp(paint.focal, -0.998f, 0.998f) : 0.0f;
   return Status::Shaded;
@@ -185,15 +215,24 @@ Gradient::Status Gradient::Build(const Paint& paint) {
 void Gradient::Shade(std::uint32_t* out, int x, int y, int len, int skip) const {
   const double px = x + 0.5, py = y + 0.5;
   const double u = ux_ * px + uy_ * py + u0_, v = vx_ * px + vy_ * py + v0_;
+  if (blend_) {
+    ShadeSpread<true>(out, len, u, v, skip);
+  } else {
+    ShadeSpread<false>(out, len, u, v, skip);
+  }
+}
+
+template <bool B>
+void Gradient::ShadeSpread(std::uint32_t* out, int len, double u, double v, int skip) const {
   switch (spread_) {
     case Spread::Pad:
-      ShadeKind<Spread::Pad>(kind_, lut, out, len, u, ux_, v, vx_, focal_, skip);
+      ShadeKind<Spread::Pad, B>(kind_, lut, out, len, u, ux_, v, vx_, focal_, skip);
       break;
     case Spread::Reflect:
-      ShadeKind<Spread::Reflect>(kind_, lut, out, len, u, ux_, v, vx_, focal_, skip);
+      ShadeKind<Spread::Reflect, B>(kind_, lut, out, len, u, ux_, v, vx_, focal_, skip);
       break;
     case Spread::Repeat:
-      ShadeKind<Spread::Repeat>(kind_, lut, out, len, u, ux_, v, vx_, focal_, skip);
+      ShadeKind<Spread::Repeat, B>(kind_, lut, out, len, u, ux_, v, vx_, focal_, skip);
       break;
   }
 }

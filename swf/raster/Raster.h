@@ -78,6 +78,9 @@ struct Paint {
   Affine gradientToDevice;
   Spread spread = Spread::Pad;
   Interpolation interpolation = Interpolation::Rgb;
+  // Colours between neighbouring table entries are blended (the aliased
+  // quality); otherwise each pixel takes one entry.
+  bool blendEntries = true;
   float focal = 0;                     // Focal: focal point on the x axis, -1..1
   // Bitmap: image pixel space (pixel i spans [i, i+1)) to device pixels.
   // Outside the image a repeating paint wraps round and a clipped one

@@ -294,6 +294,8 @@ bool Renderer::ShapeOf(const DisplayObject& obj, const Shape*& shape, const Shap
 
 bool Renderer::FillPaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Paint& p) const {
   if (f.IsBitmap()) return movie_ && MakeBitmapPaint(f, m, cx, *movie_, p);
+  // The reference player blends gradient entries only at its aliased quality.
+  p.blendEntries = !aa_;
   return MakePaint(f, m, cx, p);
 }
 

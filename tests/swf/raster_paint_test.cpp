@@ -75,27 +75,51 @@ TEST(RasterPaint, ClearPremultiplies) {
 }
 
 TEST(RasterPaint, LinearPadEndsAndStops) {
-  // Pixel x sits at ratio (x + 0.5 - 10) / 2 along a gradient from x = 10 to 520.
-  const Paint p = Gradient(Paint::Kind::Linear, Span(10, 520), {{0, {255, 0, 0, 255}}, {128, {0, 255, 0, 255}}, {255, {0, 0, 255, 255}}});
-  const Image img = Painted(540, 2, p);
-  EXPECT_EQ(img.At(0, 0), kRed);     // padded before the start
+  // One pixel per table step from x = 10: pixel x shows entry x - 10 exactly.
+  const Paint p = Gradient(Paint::Kind::Linear, Span(10, 266), {{0, {255, 0, 0, 255}}, {128, {0, 255, 0, 255}}, {255, {0, 0, 255, 255}}});
+  const Image img = Painted(280, 2, p);
+  EXPECT_EQ(img.At(0, 0), kRed);  // padded before the start
   EXPECT_EQ(img.At(10, 1), kRed);
-  EXPECT_EQ(img.At(266, 0), kGreen);  // ratio 128.25
-  EXPECT_TRUE(Near(img.At(138, 0), 0xFF808000, 1));  // halfway to the middle stop
-  EXPECT_EQ(img.At(520, 0), kBlue);
-  EXPECT_EQ(img.At(539, 1), kBlue);  // padded after the end
+  EXPECT_EQ(img.At(74, 0), 0xFF7F7F00u);  // halfway to the middle stop, truncated
+  EXPECT_EQ(img.At(138, 0), kGreen);
+  EXPECT_EQ(img.At(265, 0), kBlue);
+  EXPECT_EQ(img.At(279, 1), kBlue);  // padded after the end
+}
+
+// Where pixel centres fall between table entries, the reference player
+// blends the two entries; entries themselves truncate between stops. Two
+// pixels per table step put every centre halfway between two entries. The
+// wanted colours are the reference player's own.
+TEST(RasterPaint, ColoursBetweenTableEntries) {
+  const std::vector<GradientStop> rainbow = {{0, {255, 0, 0, 255}},   {42, {255, 255, 0, 255}},  {93, {0, 255, 0, 255}},
+                                             {127, {0, 255, 255, 255}}, {170, {0, 0, 255, 255}}, {212, {255, 0, 255, 255}},
+                                             {255, {255, 0, 0, 255}}};
+  const Image img = Painted(128, 1, Gradient(Paint::Kind::Linear, Span(0, 128), rainbow));
+  struct Case {
+    int x;
+    std::uint32_t want;
+  };
+  const Case cases[] = {
+      {0, 0xFFFF0300},    // entries 0 and 1: 0 and 6 green
+      {20, 0xFFFFF500},   // entries 40 and 41 of red to yellow
+      {21, 0xFFFCFF00},   // yellow stop and the entry after it: 252.5 rounds down
+      {64, 0xFF00F6FF},   // entries 128 and 129 of cyan to blue
+      {113, 0xFFFF00A8},  // 171 and 166 blue
+      {127, 0xFFFF0002},  // the last two entries
+  };
+  for (const Case& c : cases) EXPECT_EQ(img.At(c.x, 0), c.want) << c.x;
 }
 
 TEST(RasterPaint, FifteenStopsAllShow) {
   std::vector<GradientStop> stops;
   for (int i = 0; i < 15; ++i)
     stops.push_back({static_cast<std::uint8_t>(18 * i), {static_cast<std::uint8_t>(17 * i), static_cast<std::uint8_t>(255 - 17 * i), static_cast<std::uint8_t>(i % 2 ? 255 : 0), 255}});
-  // 256 table entries over 512 pixels: pixel 36i samples entry 18i.
-  const Image img = Painted(512, 1, Gradient(Paint::Kind::Linear, Span(0, 512), stops));
+  // One pixel per table entry: pixel 18i shows entry 18i.
+  const Image img = Painted(256, 1, Gradient(Paint::Kind::Linear, Span(0, 256), stops));
   for (int i = 0; i < 15; ++i) {
     const Rgba c = stops[i].color;
     const std::uint32_t want = 0xFF000000u | (c.r << 16) | (c.g << 8) | c.b;
-    EXPECT_EQ(img.At(2 * 18 * i, 0), want) << "stop " << i;
+    EXPECT_EQ(img.At(18 * i, 0), want) << "stop " << i;
   }
 }
 
@@ -108,18 +132,19 @@ bool NeighbourColours(std::uint32_t a, std::uint32_t b) {
 }
 
 TEST(RasterPaint, SpreadModes) {
-  // One gradient period (256 table entries) is 102 pixels.
+  // One gradient period (256 table entries) is 128 pixels: whole steps, so
+  // every period repeats the first exactly.
   const std::vector<GradientStop> stops = {{0, {255, 0, 0, 255}}, {90, {30, 200, 10, 255}}, {255, {0, 0, 255, 255}}};
-  const Image pad = Painted(320, 1, Gradient(Paint::Kind::Linear, Span(0, 102), stops, Spread::Pad));
-  const Image repeat = Painted(320, 1, Gradient(Paint::Kind::Linear, Span(0, 102), stops, Spread::Repeat));
-  const Image reflect = Painted(320, 1, Gradient(Paint::Kind::Linear, Span(0, 102), stops, Spread::Reflect));
-  for (int x = 0; x < 102; ++x) {
+  const Image pad = Painted(384, 1, Gradient(Paint::Kind::Linear, Span(0, 128), stops, Spread::Pad));
+  const Image repeat = Painted(384, 1, Gradient(Paint::Kind::Linear, Span(0, 128), stops, Spread::Repeat));
+  const Image reflect = Painted(384, 1, Gradient(Paint::Kind::Linear, Span(0, 128), stops, Spread::Reflect));
+  for (int x = 0; x < 128; ++x) {
     EXPECT_EQ(repeat.At(x, 0), pad.At(x, 0)) << x;
     EXPECT_EQ(reflect.At(x, 0), pad.At(x, 0)) << x;
-    EXPECT_EQ(pad.At(x + 102, 0), kBlue) << x;
-    EXPECT_EQ(repeat.At(x + 102, 0), pad.At(x, 0)) << x;
-    EXPECT_PRED2(NeighbourColours, reflect.At(x + 102, 0), pad.At(101 - x, 0)) << x;  // mirrored
-    EXPECT_EQ(reflect.At(x + 204, 0), pad.At(x, 0)) << x;
+    EXPECT_EQ(pad.At(x + 128, 0), kBlue) << x;
+    EXPECT_EQ(repeat.At(x + 128, 0), pad.At(x, 0)) << x;
+    EXPECT_PRED2(NeighbourColours, reflect.At(x + 128, 0), pad.At(127 - x, 0)) << x;  // mirrored
+    EXPECT_EQ(reflect.At(x + 256, 0), pad.At(x, 0)) << x;
   }
   EXPECT_NE(pad.At(30, 0), pad.At(70, 0));
 }
