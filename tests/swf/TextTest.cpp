@@ -611,6 +611,7 @@ TEST(TextField, StyleSheetFromScript) {
   // The field is not an HTML one: its sheet makes htmlText read as HTML.
   s.Set("htmlText", "<p><span class=\"Warm\">AB</span>C<span class=\"ice\">D</span></p>");
   s.TraceMember("getTextFormat", {0}, "color").TraceMember("getTextFormat", {0}, "bold");
+  // C keeps the field's own colour (0x141414) and takes the size of the p rule.
   s.TraceMember("getTextFormat", {2}, "color").TraceMember("getTextFormat", {2}, "size");
   s.TraceMember("getTextFormat", {3}, "color").TraceMember("getTextFormat", {2}, "align");
   m.DoAction(s.a).ShowFrame();
@@ -620,7 +621,7 @@ TEST(TextField, StyleSheetFromScript) {
   p.Load(m.Bytes());
   p.Advance();
   EXPECT_EQ(traces, (std::vector<std::string>{"true", "false", ".warm,p,.cold,.ice", "20px", "center", "undefined",
-                                              "16711680", "true", "0", "20", "255", "center"}));
+                                              "16711680", "true", "1315860", "20", "255", "center"}));
 }
 
 std::vector<std::uint8_t> ReadFile(const char* path) {
