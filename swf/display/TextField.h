@@ -19,6 +19,9 @@ struct TextFieldState {
   // The script values the layout was made from, to see when they change.
   std::string text, html, bound;
   bool hasBound = false;
+  // Whether the text came from HTML, and whether a new style sheet asks for
+  // that HTML to be read again.
+  bool fromHtml = false, restyle = false;
   // Frame and fill: a field defined with a border starts with both.
   bool border = false, background = false;
   Rgba borderColor{0, 0, 0, 255}, backgroundColor{255, 255, 255, 255};

@@ -60,6 +60,30 @@ bool ReadLook(const Stage& s, Clip& c) {
   return changed;
 }
 
+const avm1::Property* FindProp(avm1::Object* o, const std::string& name) {
+  for (const avm1::Property& p : o->props)
+    if (ToLower(p.name) == ToLower(name)) return &p;
+  return nullptr;
+}
+
+// The rules of the style sheet a script gave the field (its styleSheet
+// member); false when it has none.
+bool FieldStyles(const Stage& s, const Clip& c, StyleRules& out) {
+  auto it = c.vars.find(Key(s, "styleSheet"));
+  if (it == c.vars.end() || it->second.kind != avm1::Value::Kind::Object || !it->second.obj) return false;
+  const avm1::Property* styles = FindProp(it->second.obj, "_styles");
+  if (!styles || styles->value.kind != avm1::Value::Kind::Object || !styles->value.obj) return false;
+  const int v = s.GetMovie().header.version;
+  for (const avm1::Property& rule : styles->value.obj->props) {
+    if (rule.value.kind != avm1::Value::Kind::Object || !rule.value.obj) continue;
+    std::vector<std::pair<std::string, std::string>> props;
+    for (const avm1::Property& p : rule.value.obj->props)
+      if (!p.getter) props.emplace_back(p.name, avm1::ToString(p.value, v));
+    out[ToLower(rule.name)] = MakeStyleRule(props);
+  }
+  return true;
+}
+
 }  // namespace
 
 // The clip holding a field's variable ("path:name" or "path.name" names
@@ -120,6 +144,7 @@ void Stage::StartTextField(Clip& c) {
   LayOutField(c);
   c.field->text = SpansText(c.field->spans);
   c.field->html = e.initialText;
+  c.field->fromHtml = e.html;
 }
 
 Clip* Stage::CreateTextField(Clip& parent, const std::string& name, int depth, double x, double y, double w,
@@ -221,20 +246,35 @@ void Stage::UpdateTextFields() {
         }
       }
     }
+    auto sheet = c->vars.find(Key(*this, "styleSheet"));
+    const bool styled = sheet != c->vars.end() && sheet->second.kind == avm1::Value::Kind::Object;
     if (!changed) {
       auto h = c->vars.find(htmlKey);
       auto t = c->vars.find(textKey);
       std::string hv = h != c->vars.end() ? Str(*this, h->second) : f.html;
       std::string tv = t != c->vars.end() ? Str(*this, t->second) : f.text;
-      if (hv != f.html && e.html) {
+      // A field with a style sheet reads htmlText as HTML whatever its html flag.
+      if (hv != f.html && (e.html || styled)) {
         source = hv;
         html = true;
         changed = true;
       } else if (tv != f.text) {
+        // With a style sheet, text a script sets is HTML as well.
         source = tv;
+        html = styled;
+        changed = true;
+      } else if (hv != f.html) {
+        // A field that is not an HTML one takes htmlText as its text.
+        source = hv;
         changed = true;
       }
     }
+    if (!changed && f.restyle && styled && f.fromHtml) {
+      // A sheet given to a field restyles the HTML it shows.
+      source = f.html;
+      html = changed = true;
+    }
+    f.restyle = false;
     if (!changed && f.dirty) {
       // Flags or formats changed, not the text: the same runs laid out again.
       if (!SpendWork(1 + f.text.size() / 1024)) return;
@@ -245,10 +285,19 @@ void Stage::UpdateTextFields() {
     }
     if (!changed) continue;
     if (!SpendWork(1 + source.size() / 1024)) return;
-    f.spans = html ? HtmlSpans(source, f.format) : PlainSpans(source, f.format);
+    StyleRules styles;
+    const bool hasRules = html && FieldStyles(*this, *c, styles);
+    f.spans = html ? HtmlSpans(source, f.format, hasRules ? &styles : nullptr) : PlainSpans(source, f.format);
+    // A one-line field keeps no paragraph breaks from HTML a script gives it.
+    if (html && !e.multiline) {
+      for (TextSpan& span : f.spans) span.text.erase(std::remove(span.text.begin(), span.text.end(), U'\n'), span.text.end());
+      f.spans.erase(std::remove_if(f.spans.begin(), f.spans.end(), [](const TextSpan& x) { return x.text.empty(); }),
+                    f.spans.end());
+    }
     LayOutField(*c);
     f.text = SpansText(f.spans);
     f.html = html ? source : f.text;
+    f.fromHtml = html;
     c->vars[textKey] = avm1::Value::Str(f.text);
     c->vars[htmlKey] = avm1::Value::Str(f.html);
     if (c->holder) c->holder->Touch();  // its box is redrawn

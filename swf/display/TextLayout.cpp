@@ -120,7 +120,80 @@ bool Pixels(const std::string& v, double& out) {
   return true;
 }
 
+// A CSS length or size in pixels ("12", "12px", "12.5pt" read as pixels).
+bool CssPixels(const std::string& v, double& out) {
+  char* end = nullptr;
+  double d = std::strtod(v.c_str(), &end);
+  if (end == v.c_str() || !std::isfinite(d)) return false;
+  out = std::clamp(d, -10000.0, 10000.0) * 20;
+  return true;
+}
+
+// "fontSize" and "font-size" alike.
+std::string CssName(const std::string& name) {
+  std::string out;
+  for (char c : name)
+    if (c != '-') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 }  // namespace
+
+void StyleRule::ApplyTo(TextFormat& f) const {
+  if (face) f.face = *face;
+  if (size) f.size = *size;
+  if (color) f.color = *color;
+  if (bold) f.bold = *bold;
+  if (italic) f.italic = *italic;
+  if (underline) f.underline = *underline;
+  if (kerning) f.kerning = *kerning;
+  if (align) f.align = *align;
+  if (leftMargin) f.leftMargin = *leftMargin;
+  if (rightMargin) f.rightMargin = *rightMargin;
+  if (indent) f.indent = *indent;
+  if (letterSpacing) f.letterSpacing = *letterSpacing;
+  if (leading) f.leading = *leading;
+}
+
+StyleRule MakeStyleRule(const std::vector<std::pair<std::string, std::string>>& props) {
+  StyleRule r;
+  for (const auto& [rawName, rawValue] : props) {
+    const std::string name = CssName(rawName), value = Lower(rawValue);
+    double px;
+    Rgba c;
+    if (name == "color") {
+      if (ParseColor(rawValue, c)) r.color = c;
+    } else if (name == "fontfamily") {
+      r.face = rawValue;
+    } else if (name == "fontsize") {
+      if (CssPixels(value, px)) r.size = std::clamp(px, 0.0, 2000.0 * 20);
+    } else if (name == "fontweight") {
+      if (value == "bold" || value == "normal") r.bold = value == "bold";
+    } else if (name == "fontstyle") {
+      if (value == "italic" || value == "normal") r.italic = value == "italic";
+    } else if (name == "textdecoration") {
+      if (value == "underline" || value == "none") r.underline = value == "underline";
+    } else if (name == "kerning") {
+      r.kerning = value == "true" || (!value.empty() && std::atof(value.c_str()) != 0);
+    } else if (name == "textalign") {
+      if (value == "left") r.align = 0;
+      else if (value == "right") r.align = 1;
+      else if (value == "center") r.align = 2;
+      else if (value == "justify") r.align = 3;
+    } else if (name == "marginleft") {
+      if (CssPixels(value, px)) r.leftMargin = std::max(0.0, px);
+    } else if (name == "marginright") {
+      if (CssPixels(value, px)) r.rightMargin = std::max(0.0, px);
+    } else if (name == "textindent") {
+      if (CssPixels(value, px)) r.indent = px;
+    } else if (name == "letterspacing") {
+      if (CssPixels(value, px)) r.letterSpacing = px;
+    } else if (name == "leading") {
+      if (CssPixels(value, px)) r.leading = px;
+    }
+  }
+  return r;
+}
 
 std::u32string DecodeUtf8(const std::string& utf8) { return Decode(utf8); }
 
@@ -149,7 +222,7 @@ std::vector<TextSpan> PlainSpans(const std::string& utf8, const TextFormat& base
   return spans;
 }
 
-std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base) {
+std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base, const StyleRules* styles) {
   std::vector<TextSpan> spans;
   std::vector<std::pair<std::string, TextFormat>> stack;  // open tags and the format before each
   TextFormat cur = base;
@@ -201,7 +274,7 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base)
       continue;
     }
     const bool known = name == "p" || name == "b" || name == "i" || name == "u" || name == "font" ||
-                       name == "textformat" || name == "li";
+                       name == "textformat" || name == "li" || name == "span" || name == "a";
     if (!known) continue;
     flush();
     if (end) {
@@ -218,6 +291,16 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base)
     if (name == "p" && paragraphOpen) breakLine();
     if (stack.size() < kMaxTagNesting) stack.emplace_back(name, cur);
     auto attrs = Attributes(tag, n1);
+    if (styles && (name == "p" || name == "li" || name == "a" || name == "span")) {
+      // Tag rules reach paragraphs, list items and links; a class names one
+      // rule whole (no list, no trimming), in any case.
+      auto rule = [&](const std::string& selector) {
+        auto it = styles->find(selector);
+        if (it != styles->end()) it->second.ApplyTo(cur);
+      };
+      if (name != "span") rule(name);
+      if (auto cls = attrs.find("class"); cls != attrs.end()) rule("." + Lower(cls->second));
+    }
     if (name == "b") cur.bold = true;
     else if (name == "i") cur.italic = true;
     else if (name == "u") cur.underline = true;
@@ -505,7 +588,13 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
       for (std::size_t k = i; k < end; ++k) {
         const Item& it = para[k];
         if (it.glyph && it.c != U' ' && it.c != U'\t' && !it.glyph->shape.records.empty())
+        {
           out.glyphs.push_back({&it.glyph->shape, it.scale, x, y, it.f->color, it.f->size});
+          out.inkX0 = std::min(out.inkX0, x);
+          out.inkX1 = std::max(out.inkX1, x + std::max(it.advance, it.f->size));
+          out.inkY0 = std::min(out.inkY0, top);
+          out.inkY1 = std::max(out.inkY1, y + descent);
+        }
         if (it.f->underline) {
           if (!underlined) ux0 = x;
           underlined = &it;

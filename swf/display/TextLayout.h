@@ -3,6 +3,8 @@
 // paragraphs, word wrap, alignment, margins, indent and leading.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,7 +59,27 @@ struct TextLayout {
   std::vector<CaretStop> stops;
   // The extent of the laid-out text without the field's gutters, twips.
   double textWidth = 0, textHeight = 0;
+  // The box the laid glyphs cover, twips in the field's space (empty when
+  // x0 > x1): text may run past the field's bounds.
+  double inkX0 = 1e300, inkY0 = 1e300, inkX1 = -1e300, inkY1 = -1e300;
 };
+
+// One rule of a style sheet: the members it sets, the rest left as they are.
+struct StyleRule {
+  std::optional<std::string> face;
+  std::optional<double> size, leftMargin, rightMargin, indent, letterSpacing, leading;  // twips
+  std::optional<Rgba> color;
+  std::optional<bool> bold, italic, underline, kerning;
+  std::optional<std::uint8_t> align;
+  void ApplyTo(TextFormat& f) const;
+};
+
+// A field's style sheet: rules by selector ("p", ".name"), lower case.
+using StyleRules = std::map<std::string, StyleRule>;
+
+// A rule from CSS property names and their values ("fontSize" or
+// "font-size", "12px", "#FF0000", "bold", ...); unknown names are ignored.
+StyleRule MakeStyleRule(const std::vector<std::pair<std::string, std::string>>& props);
 
 // The most spans (and tags open at once) one field keeps.
 constexpr std::size_t kMaxTextSpans = 10000;
@@ -68,7 +90,10 @@ constexpr std::size_t kMaxFieldChars = 1 << 20;
 std::u32string DecodeUtf8(const std::string& utf8);
 // Spans of a field's text: plain (line breaks end paragraphs) or HTML.
 std::vector<TextSpan> PlainSpans(const std::string& utf8, const TextFormat& base);
-std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base);
+// With a style sheet, its rules for the tags (p, li, a) and classes apply
+// before each tag's own attributes.
+std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base,
+                                const StyleRules* styles = nullptr);
 // The characters of spans as plain text (UTF-8), paragraphs ended by '\r'.
 std::string SpansText(const std::vector<TextSpan>& spans);
 // Characters in spans (a paragraph break counts as one).

@@ -327,7 +327,7 @@ void Renderer::ContentExtent(const DisplayObject& obj, const Matrix& m, DeviceBo
     if (LocalBounds(obj, b, level)) GrowBox(m, b.xMin, b.yMin, b.xMax, b.yMax, 1, box);
   }
   if (obj.surface) return GrowBox(m, 0, 0, obj.surface->width * 20.0, obj.surface->height * 20.0, 1, box);
-  if (obj.clip && obj.clip->field) return TextExtent(obj.clip->field->def->bounds, m, box);
+  if (obj.clip && obj.clip->field) return FieldExtent(*obj.clip->field, m, box);
   if (obj.character->kind == Character::Kind::Text)
     return TextExtent(obj.character->text->bounds, m, box);
   if (obj.clip) {

@@ -114,10 +114,12 @@ class Renderer {
   // Texts (TextDraw.cpp).
   void DrawStaticText(const StaticText& text, const Matrix& m, const CxForm& cx);
   void DrawField(const TextFieldState& field, const Matrix& m, const CxForm& cx);
+  void DrawFieldText(const TextFieldState& field, const Matrix& m, const CxForm& cx);
   void DrawFieldBox(const TextFieldState& field, const Matrix& m, const CxForm& cx);
   void DrawGlyph(const Shape& glyph, const Matrix& m, Rgba color);
   void FillRect(const Rect& r, const Matrix& m, Rgba color);
   void TextExtent(const Rect& bounds, const Matrix& m, DeviceBox& box);
+  void FieldExtent(const TextFieldState& field, const Matrix& m, DeviceBox& box);
   // Draws an object into a fresh layer, then combines it with the target.
   void DrawBlended(const DisplayObject& obj, const Matrix& m, const CxForm& cx);
   // Draws a filtered or cached object into its own picture (kept between

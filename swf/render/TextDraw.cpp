@@ -68,6 +68,18 @@ void Renderer::TextExtent(const Rect& b, const Matrix& m, DeviceBox& box) {
   GrowBox(m, b.xMin, b.yMin, b.xMax, b.yMax, pad, box);
 }
 
+void Renderer::FieldExtent(const TextFieldState& field, const Matrix& m, DeviceBox& box) {
+  // Glyphs that run past the box count too: a field used as a mask shows them.
+  Rect r = field.def->bounds;
+  const TextLayout& l = field.layout;
+  if (l.inkX0 <= l.inkX1) {
+    auto pin = [](double v) { return static_cast<std::int32_t>(std::clamp(v, -1e9, 1e9)); };
+    r = {std::min(r.xMin, pin(std::floor(l.inkX0))), std::max(r.xMax, pin(std::ceil(l.inkX1))),
+         std::min(r.yMin, pin(std::floor(l.inkY0))), std::max(r.yMax, pin(std::ceil(l.inkY1)))};
+  }
+  TextExtent(r, m, box);
+}
+
 void Renderer::DrawStaticText(const StaticText& text, const Matrix& m, const CxForm& cx) {
   const Matrix tm = m * text.matrix;
   const Font* font = nullptr;
@@ -94,7 +106,12 @@ void Renderer::DrawStaticText(const StaticText& text, const Matrix& m, const CxF
 
 void Renderer::DrawFieldBox(const TextFieldState& field, const Matrix& m, const CxForm& cx) {
   const Rect& b = field.def->bounds;
-  if (m.b != 0 || m.c != 0) {
+  // Device text is drawn upright: a field of it turned or sheared by less
+  // than moves a corner half a pixel keeps the snapped upright box.
+  const bool nearUpright = !field.def->useOutlines &&
+                           std::fabs(m.b) * (static_cast<double>(b.xMax) - b.xMin) < 0.5 &&
+                           std::fabs(m.c) * (static_cast<double>(b.yMax) - b.yMin) < 0.5;
+  if ((m.b != 0 || m.c != 0) && !nearUpright) {
     // Turned or sheared: the box follows the matrix, the frame a twentieth inside.
     if (field.background) FillRect(b, m, cx.Apply(field.backgroundColor));
     if (field.border) {
@@ -139,6 +156,25 @@ void Renderer::DrawFieldBox(const TextFieldState& field, const Matrix& m, const 
 void Renderer::DrawField(const TextFieldState& field, const Matrix& m, const CxForm& cx) {
   const EditText& e = *field.def;
   if (field.background || field.border) DrawFieldBox(field, m, cx);
+  // Text that runs past the box is cut at its edges, but a field used as a
+  // mask shows all its glyphs.
+  const TextLayout& l = field.layout;
+  const Rect& b = e.bounds;
+  const raster::ClipMask* outer = canvas_->Clip();
+  const std::size_t masksBefore = masksInUse_;
+  if (!maskMode_ && l.inkX0 <= l.inkX1 &&
+      (l.inkX0 < b.xMin || l.inkX1 > b.xMax || l.inkY0 < b.yMin || l.inkY1 > b.yMax)) {
+    const raster::ClipMask* mask = BuildRectMask(b, m);
+    if (!mask) return;
+    canvas_->SetClip(mask);
+  }
+  DrawFieldText(field, m, cx);
+  canvas_->SetClip(outer);
+  masksInUse_ = masksBefore;
+}
+
+void Renderer::DrawFieldText(const TextFieldState& field, const Matrix& m, const CxForm& cx) {
+  const EditText& e = *field.def;
   for (const LaidGlyph& g : field.layout.glyphs) {
     if (Stopped()) return;
     // Lines run downwards: the rest lie below the field, where nothing shows.

@@ -202,6 +202,60 @@ TEST(Html, DeepNestingIsBounded) {
   EXPECT_TRUE(spans[0].format.bold);
 }
 
+struct StyleCase {
+  const char* name;
+  const char* html;
+  std::uint32_t color;  // of the character 'x'
+  double size = 240;
+  int align = 0;
+};
+
+// A sheet: .red and .big classes, rules for p and span, and one that is no selector.
+StyleRules SampleSheet() {
+  StyleRules r;
+  r[".red"] = MakeStyleRule({{"color", "#FF0000"}});
+  r[".big"] = MakeStyleRule({{"font-size", "20px"}, {"fontWeight", "bold"}});
+  r["p"] = MakeStyleRule({{"textAlign", "center"}, {"color", "#0000FF"}});
+  r["a"] = MakeStyleRule({{"color", "#00FF00"}});
+  r["span"] = MakeStyleRule({{"color", "#FFFF00"}});
+  r["*"] = MakeStyleRule({{"color", "#FF00FF"}});
+  return r;
+}
+
+class HtmlStyle : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(HtmlStyle, RulesApplyByTagAndClass) {
+  const StyleCase& c = GetParam();
+  const StyleRules sheet = SampleSheet();
+  auto spans = HtmlSpans(c.html, TextFormat{}, &sheet);
+  const TextSpan* found = nullptr;
+  for (const TextSpan& s : spans)
+    if (s.text.find(U'x') != std::u32string::npos) found = &s;
+  ASSERT_TRUE(found);
+  const Rgba& col = found->format.color;
+  EXPECT_EQ((col.r << 16) | (col.g << 8) | col.b, c.color);
+  EXPECT_EQ(found->format.size, c.size);
+  EXPECT_EQ(found->format.align, c.align);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, HtmlStyle,
+    ::testing::Values(StyleCase{"class_on_span", "<span class=\"red\">x</span>", 0xFF0000},
+                      StyleCase{"class_any_case", "<span class=\"RED\">x</span>", 0xFF0000},
+                      StyleCase{"class_list_is_one_name", "<span class=\"red big\">x</span>", 0},
+                      StyleCase{"class_not_trimmed", "<span class=\" red\">x</span>", 0},
+                      StyleCase{"unknown_class", "<span class=\"blue\">x</span>", 0},
+                      StyleCase{"size_from_class", "<span class=\"big\">x</span>", 0, 400},
+                      StyleCase{"closing_restores", "<span class=\"red\">a</span>x", 0},
+                      StyleCase{"paragraph_rule", "<p>x</p>", 0x0000FF, 240, 2},
+                      StyleCase{"attribute_beats_rule", "<p align=\"right\">x</p>", 0x0000FF, 240, 1},
+                      StyleCase{"class_after_tag_rule", "<p class=\"red\">x</p>", 0xFF0000, 240, 2},
+                      StyleCase{"link_rule", "<a>x</a>", 0x00FF00},
+                      StyleCase{"no_span_or_star_rule", "<span>x</span>", 0},
+                      StyleCase{"inner_font_wins", "<span class=\"red\"><font color=\"#00FFFF\">x</font></span>", 0x00FFFF},
+                      StyleCase{"inner_class_wins", "<font color=\"#00FFFF\"><span class=\"red\">x</span></font>", 0xFF0000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Runs as "text" or "text/flags" (b bold, i italic), joined by '|'.
 std::string Runs(const std::vector<TextSpan>& spans) {
   std::string out;
@@ -517,6 +571,57 @@ TEST(TextField, RangesOfFormatsFromScript) {
   EXPECT_EQ(traces, (std::vector<std::string>{"true", "null", "false", "null", "16", "right", "ABxy DC", "7", "true",
                                               "false", "ABxy DC", "0", "2", "-3", "false", "true", "none", "left",
                                               "center", "none", "18.7"}));
+}
+
+TEST(TextField, StyleSheetFromScript) {
+  MovieWriter m(8, 240, 120);
+  DefineFont(m, BoxFont(1, 3, u"ABCD "));
+  DefineEditText(m, Field(""));
+  m.PlaceNew(1, 3, {}, "f");
+  FieldScript s;
+  Actions& a = s.a;
+  // css = new TextField.StyleSheet()
+  a.Push({"css", 0, "TextField"}).Op(avm1::Op::GetVariable).Push({"StyleSheet"}).Op(avm1::Op::NewMethod);
+  a.Op(avm1::Op::SetVariable);
+  auto onCss = [&](const char* method, int args) {
+    a.Push({args, "css"}).Op(avm1::Op::GetVariable).Push({method}).Op(avm1::Op::CallMethod);
+  };
+  a.Push({"color", "#FF0000", "fontWeight", "bold", 2}).Op(avm1::Op::InitObject).Push({".warm"});
+  onCss("setStyle", 2);
+  a.Op(avm1::Op::Pop);
+  // Well-formed CSS is taken (hyphenated names as scripts name them); broken CSS is refused.
+  a.Push({"p { text-align: center; font-size: 20px } /* note */ .cold, .ice { color: #0000FF }"});
+  onCss("parseCSS", 1);
+  a.Op(avm1::Op::Trace).Push({"p { color: #000000"});
+  onCss("parseCSS", 1);
+  a.Op(avm1::Op::Trace);
+  onCss("getStyleNames", 0);
+  a.Op(avm1::Op::Trace);
+  a.Push({"p"});
+  onCss("getStyle", 1);
+  a.Push({"fontSize"}).Op(avm1::Op::GetMember).Op(avm1::Op::Trace);
+  a.Push({"p"});
+  onCss("getStyle", 1);
+  onCss("transform", 1);
+  a.Push({"align"}).Op(avm1::Op::GetMember).Op(avm1::Op::Trace);
+  // Only an object is kept as a field's sheet.
+  s.Set("styleSheet", 4).Show("styleSheet");
+  a.Push({"f"}).Op(avm1::Op::GetVariable).Push({"styleSheet", "css"}).Op(avm1::Op::GetVariable);
+  a.Op(avm1::Op::SetMember);
+  // The field is not an HTML one: its sheet makes htmlText read as HTML.
+  s.Set("htmlText", "<p><span class=\"Warm\">AB</span>C<span class=\"ice\">D</span></p>");
+  s.TraceMember("getTextFormat", {0}, "color").TraceMember("getTextFormat", {0}, "bold");
+  // C keeps the field's own colour (0x141414) and takes the size of the p rule.
+  s.TraceMember("getTextFormat", {2}, "color").TraceMember("getTextFormat", {2}, "size");
+  s.TraceMember("getTextFormat", {3}, "color").TraceMember("getTextFormat", {2}, "align");
+  m.DoAction(s.a).ShowFrame();
+  Player p;
+  std::vector<std::string> traces;
+  p.onTrace = [&](const std::string& t) { traces.push_back(t); };
+  p.Load(m.Bytes());
+  p.Advance();
+  EXPECT_EQ(traces, (std::vector<std::string>{"true", "false", ".warm,p,.cold,.ice", "20px", "center", "undefined",
+                                              "16711680", "true", "1315860", "20", "255", "center"}));
 }
 
 std::vector<std::uint8_t> ReadFile(const char* path) {

@@ -1,6 +1,7 @@
 // TextField methods and the TextFormat class: the format a field's new
 // text takes, as scripts set and read it.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "swf/avm1/globals/Globals.h"
@@ -279,6 +280,162 @@ Value FieldReplaceSel(Interpreter& in, const Value& self, Args& a) {
   return Value::Undef();
 }
 
+// TextField.StyleSheet: rules by selector, kept in a hidden object that the
+// stage reads when a field's HTML is parsed.
+Object* StylesOf(Interpreter& in, const Value& self, bool make) {
+  if (self.kind != Kind::Object || !self.obj) return nullptr;
+  Value v = in.GetMember(self, "_styles");
+  if (v.kind == Kind::Object && v.obj) return v.obj;
+  if (!make) return nullptr;
+  Object* o = in.NewObject(in.GetStage().Script().protos.object);
+  Define(in, self.obj, "_styles", Value::Obj(o));
+  return o;
+}
+
+// A copy of a style object's own enumerable members.
+Value CopyStyle(Interpreter& in, const Value& style) {
+  Object* copy = in.NewObject(in.GetStage().Script().protos.object);
+  if (style.kind == Kind::Object && style.obj)
+    for (const avm1::Property& p : style.obj->props)
+      if (!(p.flags & avm1::kDontEnum)) in.SetMember(Value::Obj(copy), p.name, in.GetMember(style, p.name));
+  return Value::Obj(copy);
+}
+
+Value StyleSheetCtor(Interpreter& in, const Value& self, Args&) {
+  if (self.kind == Kind::Object && in.Constructing()) StylesOf(in, self, true);
+  return Value::Undef();
+}
+
+// setStyle(name, style): a copy is kept; null or undefined removes the rule.
+Value StyleSheetSetStyle(Interpreter& in, const Value& self, Args& a) {
+  Object* styles = StylesOf(in, self, true);
+  if (!styles || a.empty()) return Value::Undef();
+  const std::string name = in.Str(a[0]);
+  const Value style = Arg(a, 1);
+  if (style.kind != Kind::Object) styles->Remove(in.Key(name));
+  else in.SetMember(Value::Obj(styles), name, CopyStyle(in, style));
+  return Value::Undef();
+}
+
+Value StyleSheetGetStyle(Interpreter& in, const Value& self, Args& a) {
+  Object* styles = StylesOf(in, self, false);
+  if (!styles || a.empty()) return Value::Nul();
+  const Value v = in.GetMember(Value::Obj(styles), in.Str(a[0]));
+  return v.kind == Kind::Object ? CopyStyle(in, v) : Value::Nul();
+}
+
+Value StyleSheetGetStyleNames(Interpreter& in, const Value& self, Args&) {
+  std::vector<Value> names;
+  if (Object* styles = StylesOf(in, self, false))
+    for (const avm1::Property& p : styles->props) names.push_back(in.MakeStr(p.name));
+  return Value::Obj(in.NewArray(std::move(names)));
+}
+
+Value StyleSheetClear(Interpreter& in, const Value& self, Args&) {
+  if (self.kind == Kind::Object && self.obj)
+    Define(in, self.obj, "_styles", Value::Obj(in.NewObject(in.GetStage().Script().protos.object)));
+  return Value::Undef();
+}
+
+// parseCSS(text): "sel, sel { name: value; ... }" blocks, comments skipped;
+// false (and nothing kept) when the text is not well formed.
+Value StyleSheetParseCss(Interpreter& in, const Value& self, Args& a) {
+  const std::string css = in.Str(Arg(a, 0));
+  in.Spend(1 + css.size() / 1024);
+  std::string text;
+  for (std::size_t i = 0; i < css.size(); ++i) {
+    if (css.compare(i, 2, "/*") == 0) {
+      const std::size_t end = css.find("*/", i + 2);
+      if (end == std::string::npos) return Value::Bool(false);
+      i = end + 1;
+      continue;
+    }
+    text += css[i];
+  }
+  auto trim = [](std::string v) {
+    const std::size_t b = v.find_first_not_of(" \t\r\n"), e = v.find_last_not_of(" \t\r\n");
+    return b == std::string::npos ? std::string() : v.substr(b, e - b + 1);
+  };
+  std::vector<std::pair<std::vector<std::string>, std::vector<std::pair<std::string, std::string>>>> blocks;
+  std::size_t i = 0;
+  while (true) {
+    const std::size_t open = text.find('{', i);
+    if (open == std::string::npos) {
+      if (!trim(text.substr(i)).empty()) return Value::Bool(false);
+      break;
+    }
+    const std::size_t close = text.find('}', open);
+    if (close == std::string::npos) return Value::Bool(false);
+    std::vector<std::string> selectors;
+    std::string sel = text.substr(i, open - i);
+    for (std::size_t b = 0; b <= sel.size();) {
+      std::size_t e = sel.find(',', b);
+      if (e == std::string::npos) e = sel.size();
+      std::string one = trim(sel.substr(b, e - b));
+      if (one.empty()) return Value::Bool(false);
+      selectors.push_back(one);
+      b = e + 1;
+    }
+    std::vector<std::pair<std::string, std::string>> props;
+    std::string body = text.substr(open + 1, close - open - 1);
+    for (std::size_t b = 0; b < body.size();) {
+      std::size_t e = body.find(';', b);
+      if (e == std::string::npos) e = body.size();
+      std::string decl = trim(body.substr(b, e - b));
+      b = e + 1;
+      if (decl.empty()) continue;
+      const std::size_t colon = decl.find(':');
+      if (colon == std::string::npos) return Value::Bool(false);
+      // "font-size" is kept as scripts name it, fontSize.
+      std::string name, raw = trim(decl.substr(0, colon));
+      for (std::size_t k = 0; k < raw.size(); ++k) {
+        if (raw[k] == '-' && k + 1 < raw.size()) name += static_cast<char>(std::toupper(static_cast<unsigned char>(raw[++k])));
+        else name += raw[k];
+      }
+      props.emplace_back(name, trim(decl.substr(colon + 1)));
+    }
+    blocks.emplace_back(std::move(selectors), std::move(props));
+    i = close + 1;
+  }
+  Object* styles = StylesOf(in, self, true);
+  if (!styles) return Value::Bool(false);
+  for (const auto& [selectors, props] : blocks)
+    for (const std::string& sel : selectors) {
+      Value rule = Value::Obj(in.NewObject(in.GetStage().Script().protos.object));
+      for (const auto& [name, value] : props) in.SetMember(rule, name, in.MakeStr(value));
+      in.SetMember(Value::Obj(styles), sel, rule);
+    }
+  return Value::Bool(true);
+}
+
+// transform(style): the TextFormat a style gives.
+Value StyleSheetTransform(Interpreter& in, const Value&, Args& a) {
+  const Value style = Arg(a, 0);
+  if (style.kind != Kind::Object || !style.obj) return Value::Nul();
+  std::vector<std::pair<std::string, std::string>> props;
+  for (const avm1::Property& p : style.obj->props)
+    if (!(p.flags & avm1::kDontEnum)) props.emplace_back(p.name, in.Str(in.GetMember(style, p.name)));
+  const StyleRule rule = MakeStyleRule(props);
+  Value obj = Value::Obj(in.NewObject(in.GetStage().Script().protos.textFormat));
+  for (const char* name : kFormatMembers) in.SetMember(obj, name, Value::Nul());
+  static const char* const kAlign[] = {"left", "right", "center", "justify"};
+  if (rule.face) in.SetMember(obj, "font", in.MakeStr(*rule.face));
+  if (rule.size) in.SetMember(obj, "size", Value::Num(*rule.size / 20));
+  if (rule.color)
+    in.SetMember(obj, "color", Value::Num((rule.color->r << 16) | (rule.color->g << 8) | rule.color->b));
+  if (rule.bold) in.SetMember(obj, "bold", Value::Bool(*rule.bold));
+  if (rule.italic) in.SetMember(obj, "italic", Value::Bool(*rule.italic));
+  if (rule.underline) in.SetMember(obj, "underline", Value::Bool(*rule.underline));
+  if (rule.align) in.SetMember(obj, "align", Value::Str(kAlign[*rule.align & 3]));
+  if (rule.leftMargin) in.SetMember(obj, "leftMargin", Value::Num(Pixels(*rule.leftMargin)));
+  if (rule.rightMargin) in.SetMember(obj, "rightMargin", Value::Num(Pixels(*rule.rightMargin)));
+  if (rule.indent) in.SetMember(obj, "indent", Value::Num(Pixels(*rule.indent)));
+  if (rule.leading) in.SetMember(obj, "leading", Value::Num(Pixels(*rule.leading)));
+  if (rule.kerning) in.SetMember(obj, "kerning", Value::Bool(*rule.kerning));
+  if (rule.letterSpacing) in.SetMember(obj, "letterSpacing", Value::Num(*rule.letterSpacing / 20));
+  return obj;
+}
+
 bool Named(Interpreter& in, const std::string& name, const char* want) {
   return in.Version() >= 7 ? name == want : ToLower(name) == ToLower(want);
 }
@@ -319,6 +476,19 @@ bool SetFieldMember(Interpreter& in, Clip& c, const std::string& name, const Val
     }
     return true;
   }
+  if (Named(in, name, "styleSheet")) {
+    // Only an object is kept; anything else leaves the field without one.
+    const std::string key = in.Key("styleSheet");
+    // Text set before under the old sheet is read under it.
+    in.GetStage().UpdateTextFields();
+    if (v.kind == Kind::Object) {
+      c.vars[key] = v;
+      c.field->restyle = true;
+    } else {
+      c.vars.erase(key);
+    }
+    return true;
+  }
   // Measures are read only.
   return Named(in, name, "textWidth") || Named(in, name, "textHeight") || Named(in, name, "length");
 }
@@ -336,7 +506,15 @@ void InstallTextField(Interpreter& in) {
   Method(in, p.textField, "replaceText", FieldReplaceText);
   Method(in, p.textField, "replaceSel", FieldReplaceSel);
   Method(in, p.textField, "getTextFormat", FieldGetTextFormat);
-  DefineClass(in, g, "TextField", ObjectCtor, p.textField);
+  Object* field = DefineClass(in, g, "TextField", ObjectCtor, p.textField);
+  Object* sheet = in.NewObject(p.object);
+  Method(in, sheet, "setStyle", StyleSheetSetStyle);
+  Method(in, sheet, "getStyle", StyleSheetGetStyle);
+  Method(in, sheet, "getStyleNames", StyleSheetGetStyleNames);
+  Method(in, sheet, "clear", StyleSheetClear);
+  Method(in, sheet, "parseCSS", StyleSheetParseCss);
+  Method(in, sheet, "transform", StyleSheetTransform);
+  DefineClass(in, field, "StyleSheet", StyleSheetCtor, sheet);
 }
 
 }  // namespace swf::globals
