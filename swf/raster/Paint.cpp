@@ -181,6 +181,9 @@ Gradient::Status Gradient::Build(const Paint& paint) {
         }
       }
     }
+    // Colours beyond the end stops pass through the same light as the ones
+    // between them (in linear light, 8 bits truncate dark channels).
+    if (k <= stops.front().ratio || k > stops.back().ratio) c = Mix(c, c, 0, 1, paint.interpolation);
     lut[k] = Premultiply(c);
   }
   if (std::all_of(lut.begin(), lut.end(), [](std::uint32_t c) { return c == 0; })) return Status::Nothing;

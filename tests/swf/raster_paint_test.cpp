@@ -179,6 +179,13 @@ TEST(RasterPaint, InterpolationSpaces) {
   const double f = 128.0 / 255;
   auto srgb = [](double l) { return static_cast<std::uint32_t>(std::lround(255 * (1.055 * std::pow(l, 1 / 2.4) - 0.055))); };
   EXPECT_TRUE(Near(Painted(512, 1, p).At(255, 0), 0xFF000000 | srgb(1 - f) << 16 | srgb(f) << 8, 1));
+  // One colour through 8-bit linear light, the same before, between and
+  // after the stops: the reference shows 0xFF1319 as (255, 13, 22).
+  const Rgba dark{255, 0x13, 0x19, 255};
+  p = Gradient(Paint::Kind::Linear, Span(0, 510), {{64, dark}, {192, dark}});
+  p.interpolation = Interpolation::LinearRgb;
+  const Image img = Painted(512, 1, p);
+  for (int x : {0, 255, 509}) EXPECT_EQ(img.At(x, 0), 0xFFFF0D16u) << x;
 }
 
 TEST(RasterPaint, DegenerateGradients) {
