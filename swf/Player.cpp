@@ -24,7 +24,6 @@ static std::string ScriptQuality(const std::string& q) {
   return "HIGH";
 }
 
-
 Player::Player() : mixer_(std::make_unique<audio::Mixer>()), actionBudget_(Stage::kDefaultActionBudget) {
   mixer_->SetMp3Factory(media::BuiltInMp3Factory());
 }
