@@ -819,6 +819,239 @@ TEST(LibraryConversions, CallRunsTheCodeOfAFrame) {
   }
 }
 
+// x.member = value
+Actions& SetM(Actions& a, const std::string& path, const std::string& member, Actions::PushValue v) {
+  Get(a, path).Push({member, v});
+  return a.Op(op::SetMember);
+}
+
+// XML parsed from text and written back; rows of (code, output).
+TEST(LibraryXml, ParsesWalksAndWritesDocuments) {
+  struct Row {
+    const char* name;
+    std::function<void(Actions&)> code;
+    Lines expected;
+  };
+  const auto parse = [](const char* src) { return [src](Actions& a) { New(a, "x", "XML", {src}); }; };
+  const auto status = [](const char* src) {
+    return [src](Actions& a) {
+      New(a, "x", "XML", {src});
+      Get(a, "x.status").Trace();
+    };
+  };
+  const Row rows[] = {
+      {"elements, attributes, text and neighbours",
+       [&](Actions& a) {
+         parse("<a b=\"1\" c='two'><c>hi &amp; bye</c><d/></a>")(a);
+         for (const char* p : {"x.status", "x.firstChild.nodeName", "x.firstChild.nodeType", "x.firstChild.attributes.b",
+                               "x.firstChild.attributes.c", "x.firstChild.childNodes.length",
+                               "x.firstChild.firstChild.firstChild.nodeValue", "x.firstChild.firstChild.firstChild.nodeType",
+                               "x.firstChild.firstChild.firstChild.nodeName", "x.firstChild.nodeValue",
+                               "x.firstChild.firstChild.nextSibling.nodeName", "x.firstChild.lastChild.nodeName",
+                               "x.firstChild.firstChild.previousSibling", "x.firstChild.lastChild.nextSibling",
+                               "x.firstChild.parentNode.firstChild.nodeName", "x.parentNode"})
+           Get(a, p).Trace();
+         TraceM(a, "x.firstChild", "hasChildNodes");
+         TraceM(a, "x.firstChild.lastChild", "hasChildNodes");
+         Get(a, "x").Trace();
+       },
+       {"0", "a", "1", "1", "two", "2", "hi & bye", "3", "null", "null", "d", "d", "null", "null", "a", "null", "true",
+        "false", "<a b=\"1\" c=\"two\"><c>hi &amp; bye</c><d /></a>"}},
+      {"declaration, document type and CDATA",
+       [&](Actions& a) {
+         parse("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a ANY>]><a><![CDATA[<b>]]><!-- note --></a>")(a);
+         Get(a, "x.xmlDecl").Trace();
+         Get(a, "x.docTypeDecl").Trace();
+         Get(a, "x.firstChild.firstChild.nodeValue").Trace();
+         Get(a, "x.firstChild.childNodes.length").Trace();
+         Get(a, "x").Trace();
+       },
+       {"<?xml version=\"1.0\"?>", "<!DOCTYPE a [<!ELEMENT a ANY>]>", "<b>", "1",
+        "<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a ANY>]><a>&lt;b&gt;</a>"}},
+      {"white space kept unless ignoreWhite",
+       [&](Actions& a) {
+         parse("<a>\n  <b> x </b>\n</a>")(a);
+         Get(a, "x.firstChild.childNodes.length").Trace();
+         SetM(a, "x", "ignoreWhite", true);
+         CallM(a, "x", "parseXML", {"<a>\n  <b> x </b>\n</a>"}).Op(op::Pop);
+         Get(a, "x.firstChild.childNodes.length").Trace();
+         Get(a, "x.firstChild.firstChild.firstChild.nodeValue").Trace();
+         // set on the prototype, it holds for every document
+         SetM(a, "XML.prototype", "ignoreWhite", true);
+         parse("<a> <b/> </a>")(a);
+         Get(a, "x.firstChild.childNodes.length").Trace();
+       },
+       {"3", "1", " x ", "1"}},
+      {"a CDATA section left open", status("<a><![CDATA[x</a>"), {"-2"}},
+      {"a declaration left open", status("<?xml version=\"1.0\""), {"-3"}},
+      {"a document type left open", status("<!DOCTYPE a"), {"-4"}},
+      {"a comment left open", status("<a><!-- x</a>"), {"-5"}},
+      {"an attribute without a value", status("<a b></a>"), {"-6"}},
+      {"an attribute value left open", status("<a b=\"1></a>"), {"-8"}},
+      {"a start tag never closed", status("<a><b></b>"), {"-9"}},
+      {"an end tag of another element", status("<a></b>"), {"-9"}},
+      {"an end tag without a start", status("</a>"), {"-10"}},
+      {"what parsed before an error stays",
+       [&](Actions& a) {
+         parse("<a/><b/></c>")(a);
+         Get(a, "x.childNodes.length").Trace();
+         Get(a, "x").Trace();
+       },
+       {"2", "<a /><b />"}},
+      {"entities in text and attributes",
+       [&](Actions& a) {
+         parse("<a t=\"&lt;&quot;&#65;&#x42;\">&apos;&gt;&#233;&unknown;</a>")(a);
+         Get(a, "x.firstChild.attributes.t").Trace();
+         Get(a, "x.firstChild.firstChild.nodeValue").Trace();
+       },
+       {"<\"AB", "'>\xC3\xA9&unknown;"}},
+  };
+  for (const Row& r : rows) {
+    Actions a;
+    r.code(a);
+    MovieWriter m(8, 100, 100);
+    m.DoAction(a).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), r.expected) << r.name;
+  }
+}
+
+// Trees built and changed by script.
+TEST(LibraryXml, BuildsAndRearrangesNodes) {
+  struct Row {
+    const char* name;
+    std::function<void(Actions&)> code;  // x is <r><a/><b/></r>
+    Lines expected;
+  };
+  const Row rows[] = {
+      {"created nodes appended",
+       [](Actions& a) {
+         a.Push({"e"});
+         CallM(a, "x", "createElement", {"p"}).Op(op::SetVariable);
+         a.Push({"t"});
+         CallM(a, "x", "createTextNode", {"1 < 2"}).Op(op::SetVariable);
+         Get(a, "t.nodeType").Trace();
+         CallM(a, "e", "appendChild", {}).Op(op::Pop);  // nothing to append
+         Get(a, "e").Trace();
+         a.Push({"t"}).Op(op::GetVariable).Push({1, "e"}).Op(op::GetVariable).Push({"appendChild"}).Op(op::CallMethod).Op(op::Pop);
+         Get(a, "e").Trace();
+         Get(a, "t.parentNode.nodeName").Trace();
+       },
+       {"3", "<p />", "<p>1 &lt; 2</p>", "p"}},
+      {"a node moves from its old parent",
+       [](Actions& a) {
+         // x.firstChild.appendChild(x.firstChild.lastChild): b goes under a
+         Get(a, "x.firstChild.lastChild").Push({1});
+         Get(a, "x.firstChild.firstChild").Push({"appendChild"}).Op(op::CallMethod).Op(op::Pop);
+         Get(a, "x").Trace();
+       },
+       {"<r><a><b /></a></r>"}},
+      {"insertBefore and removeNode",
+       [](Actions& a) {
+         Get(a, "x.firstChild.lastChild").Push({"n"}).Op(op::StackSwap).Op(op::SetVariable);
+         Get(a, "x.firstChild.firstChild");
+         Get(a, "n").Push({2});
+         Get(a, "x.firstChild").Push({"insertBefore"}).Op(op::CallMethod).Op(op::Pop);
+         Get(a, "x").Trace();
+         CallM(a, "n", "removeNode").Op(op::Pop);
+         Get(a, "x").Trace();
+         Get(a, "n.parentNode").Trace();
+       },
+       {"<r><b /><a /></r>", "<r><a /></r>", "null"}},
+      {"cloneNode, shallow and deep",
+       [](Actions& a) {
+         CallM(a, "x.firstChild", "cloneNode", {false}).Trace();
+         CallM(a, "x.firstChild", "cloneNode", {true}).Trace();
+         CallM(a, "x.firstChild", "cloneNode", {true}).Push({"parentNode"}).Op(op::GetMember).Trace();
+       },
+       {"<r />", "<r><a /><b /></r>", "null"}},
+      {"a node never goes under itself",
+       [](Actions& a) {
+         Get(a, "x.firstChild").Push({1});
+         Get(a, "x.firstChild.firstChild").Push({"appendChild"}).Op(op::CallMethod).Op(op::Pop);
+         Get(a, "x").Trace();
+       },
+       {"<r><a /><b /></r>"}},
+      {"XMLNode made directly",
+       [](Actions& a) {
+         New(a, "n", "XMLNode", {1, "item"});
+         Get(a, "n").Trace();
+         New(a, "n", "XMLNode", {3, "a&b"});
+         Get(a, "n").Trace();
+         Get(a, "n.nodeName").Trace();
+       },
+       {"<item />", "a&amp;b", "null"}},
+      {"namespaces by prefix",
+       [](Actions& a) {
+         New(a, "y", "XML", {"<r xmlns=\"d\" xmlns:s=\"u\"><s:t/><v/></r>"});
+         for (const char* p : {"y.firstChild.firstChild.prefix", "y.firstChild.firstChild.localName",
+                               "y.firstChild.firstChild.namespaceURI", "y.firstChild.lastChild.prefix",
+                               "y.firstChild.lastChild.namespaceURI"})
+           Get(a, p).Trace();
+         TraceM(a, "y.firstChild.firstChild", "getPrefixForNamespace", {"u"});
+         TraceM(a, "y.firstChild.firstChild", "getNamespaceForPrefix", {"s"});
+         TraceM(a, "y.firstChild.firstChild", "getNamespaceForPrefix", {"q"});
+       },
+       {"s", "t", "u", "", "d", "s", "u", "null"}},
+  };
+  for (const Row& r : rows) {
+    Actions a;
+    New(a, "x", "XML", {"<r><a/><b/></r>"});
+    r.code(a);
+    MovieWriter m(8, 100, 100);
+    m.DoAction(a).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), r.expected) << r.name;
+  }
+}
+
+// LoadVars reads and writes URL-encoded variables.
+TEST(LibraryLoadVars, DecodesAndEncodesVariables) {
+  Actions a;
+  New(a, "v", "LoadVars");
+  CallM(a, "v", "decode", {"a=1&b=x+y%21&&c"}).Op(op::Pop);
+  for (const char* p : {"v.a", "v.b", "v.c", "v.contentType"}) Get(a, p).Trace();
+  New(a, "w", "LoadVars");
+  SetM(a, "w", "name", "a b&c=d");
+  TraceM(a, "w", "toString");
+  MovieWriter m(8, 100, 100);
+  m.DoAction(a).ShowFrame();
+  EXPECT_EQ(test::PlayMovie(m.Bytes(), 1),
+            (Lines{"1", "x y!", "", "application/x-www-form-urlencoded", "name=a%20b%26c%3Dd"}));
+}
+
+// Nothing is fetched: a load reports failure to onLoad on a later frame,
+// and sending reports false.
+TEST(LibraryLoadVars, LoadsFailOnALaterFrame) {
+  struct Row {
+    const char* cls;
+    const char* method;
+    Args args;  // v itself is the target of sendAndLoad
+    Lines expected;
+  };
+  const Row rows[] = {
+      {"XML", "load", {"http://example.com/a.xml"}, {"true", "now", "false", "false"}},
+      {"LoadVars", "load", {"data.txt"}, {"true", "now", "false", "false"}},
+      {"XML", "load", {}, {"false", "now"}},
+      {"LoadVars", "send", {"http://example.com/", "_blank"}, {"false", "now"}},
+      {"XML", "send", {"http://example.com/"}, {"false", "now"}},
+  };
+  for (const Row& r : rows) {
+    Actions onLoad;
+    onLoad.Push({"ok"}).Op(op::GetVariable).Trace();
+    onLoad.Push({"this"}).Op(op::GetVariable).Push({"loaded"}).Op(op::GetMember).Trace();
+    Actions a;
+    New(a, "v", r.cls);
+    Get(a, "v").Push({"onLoad"});
+    test::DefineFunction(a, "", {"ok"}, onLoad);
+    a.Op(op::SetMember);
+    TraceM(a, "v", r.method, r.args);
+    a.Trace("now").Stop();
+    MovieWriter m(8, 100, 100);
+    m.DoAction(a).ShowFrame();
+    Lines out = test::PlayMovie(m.Bytes(), 4);
+    EXPECT_EQ(out, r.expected) << r.cls << "." << r.method;
+  }
+}
+
 // setTimeout calls once; setInterval until cleared.
 TEST(LibraryTimers, TimeoutRunsOnce) {
   Actions tick;

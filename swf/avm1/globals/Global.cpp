@@ -139,8 +139,10 @@ Value ParseFloat(Interpreter& in, const Value&, Args& a) {
 // Without an argument there is no number, whatever undefined converts to.
 Value IsNaN(Interpreter& in, const Value&, Args& a) { return Value::Bool(a.empty() || std::isnan(in.Num(a[0]))); }
 Value IsFinite(Interpreter& in, const Value&, Args& a) { return Value::Bool(!a.empty() && std::isfinite(in.Num(a[0]))); }
-Value Escape(Interpreter& in, const Value&, Args& a) {
-  std::string s = in.Str(Arg(a, 0)), out;
+}  // namespace
+
+std::string EscapeText(const std::string& s) {
+  std::string out;
   for (unsigned char c : s) {
     if (std::isalnum(c)) {
       out += static_cast<char>(c);
@@ -151,10 +153,10 @@ Value Escape(Interpreter& in, const Value&, Args& a) {
       out += hex[c & 15];
     }
   }
-  return in.MakeStr(out);
+  return out;
 }
-Value Unescape(Interpreter& in, const Value&, Args& a) {
-  std::string s = in.Str(Arg(a, 0)), out;
+std::string UnescapeText(const std::string& s) {
+  std::string out;
   auto hexv = [](char c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
   };
@@ -172,8 +174,13 @@ Value Unescape(Interpreter& in, const Value&, Args& a) {
       i += 2;  // half an escape vanishes
     }
   }
-  return in.MakeStr(out);
+  return out;
 }
+
+namespace {
+
+Value Escape(Interpreter& in, const Value&, Args& a) { return in.MakeStr(EscapeText(in.Str(Arg(a, 0)))); }
+Value Unescape(Interpreter& in, const Value&, Args& a) { return in.MakeStr(UnescapeText(in.Str(Arg(a, 0)))); }
 Value SetIntervalFn(Interpreter& in, const Value&, Args& a) {
   Stage& s = in.GetStage();
   avm1::Interval iv;
@@ -236,6 +243,20 @@ Value SetTimeoutFn(Interpreter& in, const Value& self, Args& a) {
   Define(in, h, "id", id);
   return id;
 }
+}  // namespace
+
+void CallLater(Interpreter& in, const Value& target, const std::string& method, Args args) {
+  Object* h = in.NewObject(in.GetStage().Script().protos.object);
+  Define(in, h, "method", in.MakeStr(method));
+  Define(in, h, "target", target);
+  Method(in, h, "run", TimeoutRun);
+  Args iv{Value::Obj(h), in.MakeStr("run"), Value::Num(0)};
+  iv.insert(iv.end(), args.begin(), args.end());
+  Define(in, h, "id", SetIntervalFn(in, Value::Undef(), iv));
+}
+
+namespace {
+
 Value GetTimerFn(Interpreter& in, const Value&, Args&) {
   return Value::Num(std::floor(in.GetStage().Script().clockMs));
 }

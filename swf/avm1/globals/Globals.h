@@ -83,6 +83,16 @@ void InstallMouse(Interpreter& in);
 void InstallStage(Interpreter& in);
 void InstallSystem(Interpreter& in);
 void InstallSharedObject(Interpreter& in);
+void InstallXml(Interpreter& in);
+void InstallLoadVars(Interpreter& in);
+// Calls target.method(args) once on a later tick, as a load's answer comes.
+void CallLater(Interpreter& in, const Value& target, const std::string& method, Args args);
+// load(url) on `target`, refused: onData(undefined) follows a tick later.
+// False without a URL.
+Value RefuseLoad(Interpreter& in, const Value& target, const Args& a);
+// URL encoding as escape and unescape do it.
+std::string EscapeText(const std::string& s);
+std::string UnescapeText(const std::string& s);
 // Writes every shared object opened to the host's store, if it has one.
 void SaveSharedObjects(Interpreter& in);
 // Makes `o` a broadcaster: the three methods and an empty listener list.
