@@ -1052,6 +1052,33 @@ TEST(LibraryLoadVars, LoadsFailOnALaterFrame) {
   }
 }
 
+// Global functions and the static objects' smaller methods.
+TEST(LibraryGlobals, SmallerFunctions) {
+  struct Row {
+    const char* name;
+    std::function<void(Actions&)> code;
+    Lines expected;
+  };
+  const Row rows[] = {
+      {"getVersion as $version", [](Actions& a) { TraceF(a, "getVersion", {}); a.Push({"$version"}).Op(op::GetVariable).Trace(); },
+       {"WIN 8,0,0,0", "WIN 8,0,0,0"}},
+      {"updateAfterEvent is a function", [](Actions& a) { a.Push({"updateAfterEvent"}).Op(op::GetVariable).Op(op::TypeOf).Trace(); TraceF(a, "updateAfterEvent", {}); },
+       {"function", "undefined"}},
+      {"Key.isAccessible", [](Actions& a) { TraceM(a, "Key", "isAccessible"); }, {"true"}},
+      {"Selection spans without a focused field", [](Actions& a) {
+         for (const char* m : {"getBeginIndex", "getEndIndex", "getCaretIndex"}) TraceM(a, "Selection", m);
+         CallM(a, "Selection", "setSelection", {0, 2}).Trace();
+       }, {"-1", "-1", "-1", "undefined"}},
+  };
+  for (const Row& r : rows) {
+    Actions a;
+    r.code(a);
+    MovieWriter m(8, 100, 100);
+    m.DoAction(a).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), r.expected) << r.name;
+  }
+}
+
 // setTimeout calls once; setInterval until cleared.
 TEST(LibraryTimers, TimeoutRunsOnce) {
   Actions tick;

@@ -201,6 +201,43 @@ TEST(TextInputFocus, ScriptsSetAndReadTheFocus) {
   EXPECT_EQ(s.ResolveTarget(&s.Root(), "f")->field->text, "D");
 }
 
+TEST(TextInputFocus, SelectionPlacesAndReportsTheCaret) {
+  // f.text = "ABCD"; Selection.setFocus("f"); Selection.setSelection(0, end); trace the span's ends and caret
+  struct Row {
+    double end;
+    std::vector<std::string> traces;
+    const char* typed;
+  };
+  const Row rows[] = {
+      {1, {"1", "1", "1"}, "A*BCD"},
+      {99, {"4", "4", "4"}, "ABCD*"},  // the text set by the same script counts
+      {-3, {"0", "0", "0"}, "*ABCD"},
+  };
+  for (const Row& r : rows) {
+    Actions a;
+    a.Push({"f"}).Op(avm1::Op::GetVariable).Push({"text", "ABCD"}).Op(avm1::Op::SetMember);
+    auto call = [&](const char* method, std::initializer_list<Actions::PushValue> args, bool trace) {
+      if (args.size()) a.Push(args);
+      a.Push({static_cast<double>(args.size()), "Selection"}).Op(avm1::Op::GetVariable);
+      a.Push({method}).Op(avm1::Op::CallMethod);
+      if (trace) a.Trace();
+      else a.Op(avm1::Op::Pop);
+    };
+    call("setFocus", {"f"}, false);
+    call("setSelection", {r.end, 0}, false);  // arguments pushed last first: (0, end)
+    for (const char* m : {"getBeginIndex", "getEndIndex", "getCaretIndex"}) call(m, {}, true);
+    Player p;
+    std::vector<std::string> traces;
+    p.onTrace = [&](const std::string& t) { traces.push_back(t); };
+    p.Load(TwoFields(false, a));
+    p.Advance();
+    p.KeyChar('*');
+    Stage& s = *p.GetStage();
+    EXPECT_EQ(traces, r.traces) << r.end;
+    EXPECT_EQ(s.ResolveTarget(&s.Root(), "f")->field->text, r.typed) << r.end;
+  }
+}
+
 TEST(TextInputFocus, PasswordFieldShowsStarsAndACaret) {
   Player p;
   p.Load(TwoFields(true, Actions()));

@@ -257,6 +257,13 @@ void CallLater(Interpreter& in, const Value& target, const std::string& method, 
 
 namespace {
 
+// The player's platform and version, as $version has it.
+Value GetVersionFn(Interpreter& in, const Value&, Args&) { return in.MakeStr(in.GetStage().Script().playerVersion); }
+// Asks for the stage to be drawn after this event rather than at the next frame.
+Value UpdateAfterEventFn(Interpreter& in, const Value&, Args&) {
+  in.GetStage().MarkChanged();
+  return Value::Undef();
+}
 Value GetTimerFn(Interpreter& in, const Value&, Args&) {
   return Value::Num(std::floor(in.GetStage().Script().clockMs));
 }
@@ -270,7 +277,8 @@ void InstallGlobal(Interpreter& in) {
       {"isFinite", IsFinite},       {"escape", Escape},               {"unescape", Unescape},
       {"setInterval", SetIntervalFn}, {"clearInterval", ClearIntervalFn}, {"getTimer", GetTimerFn},
       {"setTimeout", SetTimeoutFn},   {"clearTimeout", ClearIntervalFn},
-      {"ASSetPropFlags", AsSetPropFlags}};
+      {"ASSetPropFlags", AsSetPropFlags}, {"getVersion", GetVersionFn},
+      {"updateAfterEvent", UpdateAfterEventFn}};
   for (auto [n, f] : globals) Method(in, g, n, f);
   Define(in, g, "NaN", Value::Num(std::nan("")));
   Define(in, g, "Infinity", Value::Num(HUGE_VAL));

@@ -18,6 +18,8 @@ Value IsToggled(Interpreter& in, const Value&, Args& a) {
 }
 Value GetCode(Interpreter& in, const Value&, Args&) { return Value::Num(Rt(in).lastKey); }
 Value GetAscii(Interpreter& in, const Value&, Args&) { return Value::Num(Rt(in).lastAscii); }
+// Whether other movies may read the last key: the saver plays one movie alone.
+Value IsAccessible(Interpreter&, const Value&, Args&) { return Value::Bool(true); }
 
 }  // namespace
 
@@ -30,6 +32,7 @@ void InstallKey(Interpreter& in) {
   Method(in, key, "isToggled", IsToggled);
   Method(in, key, "getCode", GetCode);
   Method(in, key, "getAscii", GetAscii);
+  Method(in, key, "isAccessible", IsAccessible);
   const std::pair<const char*, int> codes[] = {
       {"BACKSPACE", 8}, {"TAB", 9},     {"ENTER", 13},  {"SHIFT", 16},     {"CONTROL", 17}, {"ALT", 18},
       {"CAPSLOCK", 20}, {"ESCAPE", 27}, {"SPACE", 32},  {"PGUP", 33},      {"PGDN", 34},    {"END", 35},

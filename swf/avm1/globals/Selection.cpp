@@ -1,5 +1,11 @@
 // Selection: which input text field has the keyboard focus.
+#include <algorithm>
+#include <cmath>
+
 #include "swf/avm1/globals/Globals.h"
+#include "swf/display/Clip.h"
+#include "swf/display/TextField.h"
+#include "swf/display/TextLayout.h"
 
 namespace swf::globals {
 
@@ -21,6 +27,26 @@ Value SelectionSetFocus(Interpreter& in, const Value&, Args& a) {
   return Value::Bool(c && s.SetFocus(c));
 }
 
+// Fields keep a caret and no selected span: the span's ends are the caret,
+// -1 while no field has the focus.
+Value SelectionCaret(Interpreter& in, const Value&, Args&) {
+  Clip* f = in.GetStage().FocusedField();
+  return Value::Num(f && f->field ? static_cast<double>(f->field->caret) : -1);
+}
+// setSelection(begin, end) puts the caret at the span's end, inside the text.
+Value SelectionSetSelection(Interpreter& in, const Value&, Args& a) {
+  Clip* f = in.GetStage().FocusedField();
+  if (!f || !f->field || a.size() < 2) return Value::Undef();
+  const double end = in.Num(a[1]);
+  // The text as scripts last set it: the field takes it in after the script.
+  const std::string text = in.Str(in.GetMember(in.MakeClip(*f), "text"));
+  const double length = static_cast<double>(DecodeUtf8(text).size());
+  f->field->caret = static_cast<std::size_t>(std::isnan(end) ? 0 : std::clamp(std::trunc(end), 0.0, length));
+  if (f->holder) f->holder->Touch();
+  in.GetStage().MarkChanged();
+  return Value::Undef();
+}
+
 }  // namespace
 
 void InstallSelection(Interpreter& in) {
@@ -29,6 +55,10 @@ void InstallSelection(Interpreter& in) {
   Define(in, g, "Selection", Value::Obj(sel));
   Method(in, sel, "getFocus", SelectionGetFocus);
   Method(in, sel, "setFocus", SelectionSetFocus);
+  Method(in, sel, "getBeginIndex", SelectionCaret);
+  Method(in, sel, "getEndIndex", SelectionCaret);
+  Method(in, sel, "getCaretIndex", SelectionCaret);
+  Method(in, sel, "setSelection", SelectionSetSelection);
 }
 
 }  // namespace swf::globals
