@@ -139,41 +139,8 @@ Value ParseFloat(Interpreter& in, const Value&, Args& a) {
 // Without an argument there is no number, whatever undefined converts to.
 Value IsNaN(Interpreter& in, const Value&, Args& a) { return Value::Bool(a.empty() || std::isnan(in.Num(a[0]))); }
 Value IsFinite(Interpreter& in, const Value&, Args& a) { return Value::Bool(!a.empty() && std::isfinite(in.Num(a[0]))); }
-Value Escape(Interpreter& in, const Value&, Args& a) {
-  std::string s = in.Str(Arg(a, 0)), out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c)) {
-      out += static_cast<char>(c);
-    } else {
-      static const char* hex = "0123456789ABCDEF";
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return in.MakeStr(out);
-}
-Value Unescape(Interpreter& in, const Value&, Args& a) {
-  std::string s = in.Str(Arg(a, 0)), out;
-  auto hexv = [](char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-  };
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] != '%') {
-      out += s[i];
-    } else if (i + 1 >= s.size() || hexv(s[i + 1]) < 0) {
-      ++i;  // '%' and a character that is no digit vanish
-    } else if (i + 2 < s.size() && hexv(s[i + 2]) >= 0) {
-      out += static_cast<char>(hexv(s[i + 1]) * 16 + hexv(s[i + 2]));
-      i += 2;
-    } else {
-      i += 2;  // half an escape vanishes
-    }
-  }
-  return in.MakeStr(out);
-}
+Value Escape(Interpreter& in, const Value&, Args& a) { return in.MakeStr(EscapeUrl(in.Str(Arg(a, 0)))); }
+Value Unescape(Interpreter& in, const Value&, Args& a) { return in.MakeStr(UnescapeUrl(in.Str(Arg(a, 0)))); }
 Value SetIntervalFn(Interpreter& in, const Value&, Args& a) {
   Stage& s = in.GetStage();
   avm1::Interval iv;

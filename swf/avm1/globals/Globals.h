@@ -88,4 +88,17 @@ void SaveSharedObjects(Interpreter& in);
 // Makes `o` a broadcaster: the three methods and an empty listener list.
 void InitializeBroadcaster(Interpreter& in, Object* o);
 
+// XML, XMLNode and LoadVars, and the loading of text files they share.
+void InstallXml(Interpreter& in);
+void InstallLoadVars(Interpreter& in);
+// load(url) of XML and LoadVars, and the size of what it loaded.
+Value LoadText(Interpreter& in, const Value& self, Args& a);
+Value BytesLoaded(Interpreter& in, const Value& self, Args& a);
+Value BytesTotal(Interpreter& in, const Value& self, Args& a);
+// onData(undefined) for `target` after the frame's scripts.
+void QueueFailedLoad(Interpreter& in, const Value& target);
+// URL encoding as escape() and unescape() do it.
+std::string EscapeUrl(const std::string& s);
+std::string UnescapeUrl(const std::string& s);
+
 }  // namespace swf::globals

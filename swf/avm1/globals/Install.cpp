@@ -49,6 +49,8 @@ void InstallBuiltins(Interpreter& in) {
   globals::InstallStage(in);
   globals::InstallSystem(in);
   globals::InstallSharedObject(in);
+  globals::InstallXml(in);
+  globals::InstallLoadVars(in);
 }
 
 }  // namespace swf
