@@ -117,6 +117,23 @@ TEST(Xml, WalkAndEditTheTree) {
                            "<r><e>t</e><a id=\"k\" /><b /></r>", "false", "null"}));
 }
 
+// Scripts can reach the links behind the tree; a tangle drops the nodes
+// it disowns instead of looping.
+TEST(Xml, TangledLinksDropNodesInsteadOfLooping) {
+  Actions a;
+  test::NewVar(a, "x", "XML", {"<r><a/><b>t</b></r>"});
+  a.Push({"r"});
+  test::GetPath(a, "x.firstChild").Op(op::SetVariable);
+  test::GetPath(a, "r.firstChild").Push({"$xml.parent"});
+  test::GetPath(a, "r.firstChild").Op(op::SetMember);
+  test::GetPath(a, "r").Push({1});
+  test::GetPath(a, "r.childNodes").Push({"push"}).Op(op::CallMethod).Op(op::Pop);
+  test::GetPath(a, "x").Trace();
+  test::TracePath(a, "r", "cloneNode", {true});
+  test::GetPath(a, "r.firstChild.nodeName").Trace();
+  EXPECT_EQ(PlayScript(a), (Lines{"<r><b>t</b></r>", "<r><b>t</b></r>", "b"}));
+}
+
 TEST(Xml, NodesAndNamespaces) {
   Actions a;
   test::NewVar(a, "n", "XMLNode", {1, "p:item"});

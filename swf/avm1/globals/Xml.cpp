@@ -555,6 +555,7 @@ Value GetPrefixForNamespace(Interpreter& in, const Value& self, Args& a) {
   if (!n) return Value::Undef();
   const std::string uri = in.Str(Arg(a, 0));
   for (Object* at = n; at; at = ParentOf(in, at)) {
+    in.Spend(1);
     Value attrs = Hidden(in, at, kAttrs);
     if (attrs.kind != Kind::Object) continue;
     for (const std::string& name : in.EnumerateNames(attrs)) {
