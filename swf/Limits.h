@@ -57,6 +57,10 @@ inline constexpr std::size_t kMaxIntervals = 1000;
 inline constexpr std::size_t kMaxSharedObjectBytes = 100u << 10;
 // Shared objects one movie opens.
 inline constexpr std::size_t kMaxSharedObjects = 64;
+// One text file XML or LoadVars loads: as long as a script string may be.
+inline constexpr std::size_t kMaxLoadedTextBytes = kMaxStringLength;
+// Loads waiting for their onData at once; later ones are dropped.
+inline constexpr std::size_t kMaxPendingLoads = 256;
 
 // ---- drawing, per rendered frame ----
 // Shape edges handed to the rasterizer (before curves are flattened).

@@ -30,7 +30,7 @@ void Runtime::Collect(const std::function<void(const Visitor&)>& moreRoots, std:
   auto markValue = [&](const Value& v) { markObject(v.obj); };
   markObject(global);
   for (Object* p : {protos.object, protos.function, protos.array, protos.string, protos.number, protos.boolean,
-                    protos.movieClip, protos.textField, protos.textFormat})
+                    protos.movieClip, protos.textField, protos.textFormat, protos.xmlNode})
     markObject(p);
   moreRoots(markValue);
   for (const Value& v : registers) markValue(v);

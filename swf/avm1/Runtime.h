@@ -25,7 +25,8 @@ namespace swf::avm1 {
 
 struct Protos {
   Object *object = nullptr, *function = nullptr, *array = nullptr, *string = nullptr, *number = nullptr,
-         *boolean = nullptr, *movieClip = nullptr, *textField = nullptr, *textFormat = nullptr;
+         *boolean = nullptr, *movieClip = nullptr, *textField = nullptr, *textFormat = nullptr,
+         *xmlNode = nullptr;
 };
 
 struct Interval {

@@ -78,6 +78,7 @@ void Stage::CollectGarbage() {
         for (auto& [name, ctor] : registeredClasses) mark(ctor);
         for (auto& [token, v] : soundCallbacks) mark(v);  // Sound objects awaiting their end
         for (auto& [v, ok] : soundLoads) mark(v);         // and their onLoad
+        for (auto& [v, text] : dataLoads) mark(v);        // and their onData
       },
       MeasureClips());
 }
@@ -133,9 +134,27 @@ void Stage::Tick(double elapsedMs) {
   RunQueue();
   FinishUnloads();
   DeliverSoundEvents();
+  DeliverDataLoads();
   UpdateTextFields();
   runtime_.clockMs += 1000.0 / (movie_->header.frameRate > 0 ? movie_->header.frameRate : 12);
   RunIntervals();
+}
+
+void Stage::DeliverDataLoads() {
+  if (dataLoads.empty()) return;
+  std::vector<std::pair<avm1::Value, avm1::Value>> loads;
+  loads.swap(dataLoads);
+  // The objects are held only here now: no collection while they run.
+  inQueue_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inQueue_};
+  for (auto& [target, text] : loads) {
+    if (budgetExceeded_ || !root_) return;
+    Interpreter in(*this, root_->serial);
+    RunGuarded(*this, [&] { in.CallMethod(target, "onData", {text}); });
+  }
 }
 
 void Stage::AdvanceClip(Clip& c) {

@@ -161,6 +161,8 @@ class Stage {
   // keeps, and the objects whose onLoad is due.
   std::map<std::uint64_t, std::shared_ptr<const SoundDef>> loadedSounds;
   std::vector<std::pair<avm1::Value, bool>> soundLoads;
+  // XML and LoadVars objects whose text (undefined: the load failed) is due to their onData.
+  std::vector<std::pair<avm1::Value, avm1::Value>> dataLoads;
   const StageCallbacks& Callbacks() const { return cb_; }
   // The serials of the clips above a clip, nearest first (a Sound object on
   // any of them reaches the clip's sounds); empty for 0 or a clip gone.
@@ -232,6 +234,7 @@ class Stage {
   int StreamLead(Clip& c);
   void StreamStopped(Clip& c);
   void DeliverSoundEvents();
+  void DeliverDataLoads();
   void AdvanceClip(Clip& c);
   void ApplyPlace(Clip& c, const PlaceObject& p, int frame, std::vector<std::uint64_t>& created);
   void ApplyRemove(Clip& c, const RemoveObject& r);

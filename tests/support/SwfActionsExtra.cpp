@@ -1,5 +1,7 @@
 #include "tests/support/SwfActionsExtra.h"
 
+#include <sstream>
+
 namespace swf::test {
 namespace {
 
@@ -71,6 +73,40 @@ Actions& With(Actions& a, const Actions& body) {
   w.U16(static_cast<std::uint16_t>(code.size()));
   Append(a, avm1::Op::With, w, code);
   return a;
+}
+
+Actions& GetPath(Actions& a, const std::string& path) {
+  std::stringstream ss(path);
+  std::string part;
+  bool first = true;
+  while (std::getline(ss, part, '.')) {
+    a.Push({part}).Op(first ? op::GetVariable : op::GetMember);
+    first = false;
+  }
+  return a;
+}
+
+void PushCallArgs(Actions& a, const std::vector<Actions::PushValue>& args) {
+  for (auto it = args.rbegin(); it != args.rend(); ++it) a.Push({*it});
+  a.Push({static_cast<int>(args.size())});
+}
+
+Actions& CallPath(Actions& a, const std::string& path, const std::string& method,
+               const std::vector<Actions::PushValue>& args) {
+  PushCallArgs(a, args);
+  GetPath(a, path);
+  return a.Push({method}).Op(op::CallMethod);
+}
+
+Actions& TracePath(Actions& a, const std::string& path, const std::string& method,
+                const std::vector<Actions::PushValue>& args) {
+  return CallPath(a, path, method, args).Trace();
+}
+
+Actions& NewVar(Actions& a, const std::string& var, const std::string& cls, const std::vector<Actions::PushValue>& args) {
+  a.Push({var});
+  PushCallArgs(a, args);
+  return a.Push({cls}).Op(op::NewObject).Op(op::SetVariable);
 }
 
 std::vector<std::string> PlayMovie(const std::vector<std::uint8_t>& movie, int ticks, Player* out) {

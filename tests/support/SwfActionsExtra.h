@@ -29,6 +29,20 @@ Actions& Try(Actions& a, const Actions& body, const std::string& catchName, cons
 // with (popped value) { body }
 Actions& With(Actions& a, const Actions& body);
 
+// Pushes the value of a dotted path: a variable, then its members.
+Actions& GetPath(Actions& a, const std::string& path);
+// Pushes args last to first, then their count, as calls take them.
+void PushCallArgs(Actions& a, const std::vector<Actions::PushValue>& args);
+// path.method(args), left on the stack.
+Actions& CallPath(Actions& a, const std::string& path, const std::string& method,
+               const std::vector<Actions::PushValue>& args = {});
+// trace(path.method(args))
+Actions& TracePath(Actions& a, const std::string& path, const std::string& method,
+                const std::vector<Actions::PushValue>& args = {});
+// var = new Class(args)
+Actions& NewVar(Actions& a, const std::string& var, const std::string& cls,
+             const std::vector<Actions::PushValue>& args = {});
+
 // Plays a movie for `ticks` frames and returns what it traced; the player
 // may be the caller's, to look at afterwards.
 std::vector<std::string> PlayMovie(const std::vector<std::uint8_t>& movie, int ticks, Player* out = nullptr);

@@ -856,7 +856,8 @@ TEST(LibraryXml, ParsesWalksAndWritesDocuments) {
          Get(a, "x").Trace();
        },
        {"0", "a", "1", "1", "two", "2", "hi & bye", "3", "null", "null", "d", "d", "null", "null", "a", "null", "true",
-        "false", "<a b=\"1\" c=\"two\"><c>hi &amp; bye</c><d /></a>"}},
+        // attributes written in for..in order, newest first
+        "false", "<a c=\"two\" b=\"1\"><c>hi &amp; bye</c><d /></a>"}},
       {"declaration, document type and CDATA",
        [&](Actions& a) {
          parse("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a ANY>]><a><![CDATA[<b>]]><!-- note --></a>")(a);
@@ -1031,7 +1032,8 @@ TEST(LibraryLoadVars, LoadsFailOnALaterFrame) {
       {"XML", "load", {"http://example.com/a.xml"}, {"true", "now", "false", "false"}},
       {"LoadVars", "load", {"data.txt"}, {"true", "now", "false", "false"}},
       {"XML", "load", {}, {"false", "now"}},
-      {"LoadVars", "send", {"http://example.com/", "_blank"}, {"false", "now"}},
+      // handed to the host as a page to open, which it may refuse
+      {"LoadVars", "send", {"http://example.com/", "_blank"}, {"true", "now"}},
       {"XML", "send", {"http://example.com/"}, {"false", "now"}},
   };
   for (const Row& r : rows) {

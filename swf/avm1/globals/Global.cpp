@@ -243,19 +243,6 @@ Value SetTimeoutFn(Interpreter& in, const Value& self, Args& a) {
   Define(in, h, "id", id);
   return id;
 }
-}  // namespace
-
-void CallLater(Interpreter& in, const Value& target, const std::string& method, Args args) {
-  Object* h = in.NewObject(in.GetStage().Script().protos.object);
-  Define(in, h, "method", in.MakeStr(method));
-  Define(in, h, "target", target);
-  Method(in, h, "run", TimeoutRun);
-  Args iv{Value::Obj(h), in.MakeStr("run"), Value::Num(0)};
-  iv.insert(iv.end(), args.begin(), args.end());
-  Define(in, h, "id", SetIntervalFn(in, Value::Undef(), iv));
-}
-
-namespace {
 
 // The player's platform and version, as $version has it.
 Value GetVersionFn(Interpreter& in, const Value&, Args&) { return in.MakeStr(in.GetStage().Script().playerVersion); }

@@ -83,13 +83,6 @@ void InstallMouse(Interpreter& in);
 void InstallStage(Interpreter& in);
 void InstallSystem(Interpreter& in);
 void InstallSharedObject(Interpreter& in);
-void InstallXml(Interpreter& in);
-void InstallLoadVars(Interpreter& in);
-// Calls target.method(args) once on a later tick, as a load's answer comes.
-void CallLater(Interpreter& in, const Value& target, const std::string& method, Args args);
-// load(url) on `target`, refused: onData(undefined) follows a tick later.
-// False without a URL.
-Value RefuseLoad(Interpreter& in, const Value& target, const Args& a);
 // URL encoding as escape and unescape do it.
 std::string EscapeText(const std::string& s);
 std::string UnescapeText(const std::string& s);
@@ -97,5 +90,15 @@ std::string UnescapeText(const std::string& s);
 void SaveSharedObjects(Interpreter& in);
 // Makes `o` a broadcaster: the three methods and an empty listener list.
 void InitializeBroadcaster(Interpreter& in, Object* o);
+
+// XML, XMLNode and LoadVars, and the loading of text files they share.
+void InstallXml(Interpreter& in);
+void InstallLoadVars(Interpreter& in);
+// load(url) of XML and LoadVars, and the size of what it loaded.
+Value LoadText(Interpreter& in, const Value& self, Args& a);
+Value BytesLoaded(Interpreter& in, const Value& self, Args& a);
+Value BytesTotal(Interpreter& in, const Value& self, Args& a);
+// onData(undefined) for `target` after the frame's scripts.
+void QueueFailedLoad(Interpreter& in, const Value& target);
 
 }  // namespace swf::globals
