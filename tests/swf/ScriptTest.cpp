@@ -107,6 +107,33 @@ const ScriptCase kCases[] = {
        return a;
      },
      {"15", "10", "undefined", "undefined"}},
+    {"BareCallsRunOnTheScopeThatHoldsTheFunction", 6,
+     [] {
+       // function f() { trace(this.tag); }
+       Actions f;
+       f.Push({"this"}).Op(op::GetVariable).Push({"tag"}).Op(op::GetMember).Trace();
+       Actions a;
+       test::DefineFunction(a, "f", {}, f);
+       a.Push({"tag", "root"}).Op(op::SetVariable);
+       a.Push({0, "f"}).Op(op::CallFunction).Op(op::Pop);  // the timeline
+       // with (o) f(); where o has its own f
+       a.Push({"o", "tag", "obj", 1}).Op(op::InitObject).Op(op::SetVariable);
+       a.Push({"o"}).Op(op::GetVariable).Push({"f", "f"}).Op(op::GetVariable).Op(op::SetMember);
+       Actions inWith;
+       inWith.Push({0, "f"}).Op(op::CallFunction).Op(op::Pop);
+       a.Push({"o"}).Op(op::GetVariable);
+       test::With(a, inWith);
+       // function outer() { var tag = "local"; var g = f; g(); f(); }
+       Actions outer;
+       outer.Push({"tag", "local"}).Op(op::DefineLocal);
+       outer.Push({"g", "f"}).Op(op::GetVariable).Op(op::DefineLocal);
+       outer.Push({0, "g"}).Op(op::CallFunction).Op(op::Pop);
+       outer.Push({0, "f"}).Op(op::CallFunction).Op(op::Pop);  // f is the timeline's
+       test::DefineFunction(a, "outer", {}, outer);
+       a.Push({0, "outer"}).Op(op::CallFunction).Op(op::Pop);
+       return a;
+     },
+     {"root", "obj", "local", "root"}},
     {"ObjectsArraysAndEnumeration", 7,
      [] {
        Actions a;

@@ -37,9 +37,9 @@ void Interpreter::ObjectOp(Op op) {
     case Op::CallFunction: {
       std::string name = PopStr();
       std::vector<Value> args = PopArgs();
-      Value f = GetVariable(name);
       Value self;  // a plain call runs with the calling timeline as this
       if (Clip* c = Scope()) self = MakeClip(*c);
+      Value f = GetCallee(name, self);
       // A MovieClip method called by its bare name works on the scope's clip.
       if (self.kind == Kind::Undefined && f.IsObject() && f.obj->native)
         if (const Value* m = FindInChain(s_.Script().protos.movieClip, Key(name), nullptr); m && m->obj == f.obj)
