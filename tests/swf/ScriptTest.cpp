@@ -134,6 +134,38 @@ const ScriptCase kCases[] = {
        return a;
      },
      {"root", "obj", "local", "root"}},
+    {"InterfacesReachThroughSubclassesAndOtherInterfaces", 7,
+     [] {
+       Actions a, empty;
+       for (const char* f : {"I", "J", "C", "D"}) test::DefineFunction(a, f, {}, empty);
+       auto get = [&a](const char* name) { a.Push({name}).Op(op::GetVariable); };
+       // J implements I (an interface extending another); C implements J; D extends C
+       get("I");
+       a.Push({1});
+       get("J");
+       a.Op(op::ImplementsOp);
+       get("J");
+       a.Push({1});
+       get("C");
+       a.Op(op::ImplementsOp);
+       get("D");
+       get("C");
+       a.Op(op::Extends);
+       a.Push({"x", 0, "D"}).Op(op::NewObject).Op(op::SetVariable);
+       for (const char* type : {"I", "J", "C"}) {
+         get("x");
+         get(type);
+         a.Op(op::InstanceOf).Trace();
+       }
+       // the list is the player's own: no property of the prototype
+       get("C");
+       a.Push({"prototype"}).Op(op::GetMember).Push({"__implements__"}).Op(op::GetMember).Trace();
+       a.Push({"__implements__", 1});
+       get("C");
+       a.Push({"prototype"}).Op(op::GetMember).Push({"hasOwnProperty"}).Op(op::CallMethod).Trace();
+       return a;
+     },
+     {"true", "true", "true", "undefined", "false"}},
     {"ObjectsArraysAndEnumeration", 7,
      [] {
        Actions a;
