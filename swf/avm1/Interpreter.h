@@ -151,6 +151,9 @@ class Interpreter {
   Value CallScript(Object* f, const Value& thisv, std::vector<Value>& args, Object* superProto);
 
   Value GetVariable(const std::string& name);
+  // A bare function name: its value, and in `self` the With object or
+  // function scope that holds it (untouched when the timeline or _global does).
+  Value GetCallee(const std::string& name, Value& self);
   // Follows a target path ("a.b", "/a/b", "../a", "a:b") from `at`; false when
   // an element is missing. firstInScope lets the first element be `this`;
   // slash makes '.' part of names, as after a '/'.

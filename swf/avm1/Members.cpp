@@ -11,9 +11,6 @@
 
 namespace swf {
 
-// The hidden prototype property ImplementsOp writes.
-constexpr const char* kImplementsKey = "__implements__";
-
 Object* Interpreter::NewArray(std::vector<Value> elems) {
   ChargeElements(elems.size());
   Object* a = NewObject(s_.Script().protos.array);
@@ -152,11 +149,12 @@ namespace {
 bool Reaches(Interpreter& in, Object* o, Object* ctor, Object* proto, int depth) {
   for (int i = 0; o && i < kMaxProtoChain; ++i, o = o->proto) {
     if (o == proto) return true;
-    avm1::Property* list = depth < 8 ? o->Find(in.Key(kImplementsKey)) : nullptr;
-    if (!list || list->value.kind != Kind::Object) continue;
-    for (const Value& iface : list->value.obj->elems) {
-      if (iface.obj == ctor) return true;
-      Value ip = in.GetMember(iface, "prototype");
+    if (depth >= 8) continue;
+    // Copied: reading a prototype may run a getter that changes the list.
+    const std::vector<Object*> interfaces = o->interfaces;
+    for (Object* iface : interfaces) {
+      if (iface == ctor) return true;
+      Value ip = in.GetMember(Value::Obj(iface), "prototype");
       if (ip.kind == Kind::Object && Reaches(in, ip.obj, ctor, proto, depth + 1)) return true;
     }
   }

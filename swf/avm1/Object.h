@@ -72,6 +72,9 @@ struct Object {
   std::unique_ptr<ScriptFunction> fn;
   std::shared_ptr<BitmapSurface> bitmap;  // BitmapData pixels
   std::unique_ptr<Watches> watches;       // made by the first watch()
+  // On a class's prototype: the interfaces `implements` named, out of the
+  // scripts' sight (instanceof reads them).
+  std::vector<Object*> interfaces;
   bool marked = false;
 
   bool IsFunction() const { return cls == Class::Function; }

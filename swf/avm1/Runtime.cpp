@@ -53,6 +53,7 @@ void Runtime::Collect(const std::function<void(const Visitor&)>& moreRoots, std:
     }
     for (const Value& v : o->elems) markValue(v);
     if (o->fn) markObject(o->fn->scope);
+    for (Object* i : o->interfaces) markObject(i);
     if (o->watches)
       for (const auto& [k, w] : *o->watches) markValue(w.callback), markValue(w.data);
   }

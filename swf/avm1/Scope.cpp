@@ -185,6 +185,22 @@ Value Interpreter::GetVariable(const std::string& name) {
   return Value::Undef();
 }
 
+Value Interpreter::GetCallee(const std::string& name, Value& self) {
+  const std::string low = version_ >= 7 ? name : ToLower(name);
+  if (low == "this" || name.find_first_of(":./") != std::string::npos) return GetVariable(name);
+  const std::string key = Key(name);
+  for (Object* n = scope_; n; n = n->scopeParent) {
+    if (!ScopeHas(*this, n, key, name)) continue;
+    if (n->cls == Class::Activation) {
+      self = Value::Obj(n);
+      return n->Find(key)->value;
+    }
+    self = n->primitive;
+    return GetMember(n->primitive, name);
+  }
+  return GetVariable(name);
+}
+
 bool Interpreter::SplitVariablePath(const std::string& name, Value& holder, std::string& var) {
   std::string head;
   if (!SplitPath(name, head, var)) return false;

@@ -75,7 +75,9 @@ void AddClipBounds(const Clip& c, const Matrix& m, Bounds& out, bool strokes, in
   if (m == Matrix{}) return AddContentBounds(c, m, out, strokes, level);
   Bounds local;
   AddContentBounds(c, Matrix{}, local, strokes, level);
-  if (local.any) out.AddRect(m, local.xMin, local.yMin, local.xMax, local.yMax);
+  // The player keeps that box in whole twips.
+  if (local.any)
+    out.AddRect(m, std::round(local.xMin), std::round(local.yMin), std::round(local.xMax), std::round(local.yMax));
 }
 
 Matrix ConcatenatedMatrix(const Clip& c) {

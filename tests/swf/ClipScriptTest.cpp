@@ -356,6 +356,23 @@ const ClipCase kCases[] = {
        return a;
      },
      {"100", "150", "sym frame 1"}},
+    {"AClipsOwnBoxIsKeptInWholeTwips", 7, 1,
+     [] {
+       Actions a;
+       CallOn(a, "this", "createEmptyMovieClip", {1, "m"}, 2).Op(op::Pop);
+       CallOn(a, "m", "createEmptyMovieClip", {1, "k"}, 2).Op(op::Pop);
+       CallOn(a, "m.k", "beginFill", {0xff0000}, 1).Op(op::Pop);
+       for (auto [y, x] : {std::pair{0.0, 10.1}, std::pair{10.1, 10.1}, std::pair{10.1, 0.0}, std::pair{0.0, 0.0}})
+         CallOn(a, "m.k", "lineTo", {y, x}, 2).Op(op::Pop);
+       CallOn(a, "m.k", "endFill", {}, 0).Op(op::Pop);
+       // k spans 60.6 twips of m, which keeps 61; doubled that is 6.1 px, not 6.05
+       a.Push({"m.k._xscale", 30}).Op(op::SetVariable);
+       a.Push({"m._xscale", 200}).Op(op::SetVariable);
+       CallOn(a, "m", "getBounds", {"_root"}, 1);
+       a.Push({"xMax"}).Op(op::GetMember).Trace();
+       return a;
+     },
+     {"6.1", "sym frame 1"}},
 };
 
 class ClipScript : public ::testing::TestWithParam<ClipCase> {};

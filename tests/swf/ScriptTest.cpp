@@ -107,6 +107,65 @@ const ScriptCase kCases[] = {
        return a;
      },
      {"15", "10", "undefined", "undefined"}},
+    {"BareCallsRunOnTheScopeThatHoldsTheFunction", 6,
+     [] {
+       // function f() { trace(this.tag); }
+       Actions f;
+       f.Push({"this"}).Op(op::GetVariable).Push({"tag"}).Op(op::GetMember).Trace();
+       Actions a;
+       test::DefineFunction(a, "f", {}, f);
+       a.Push({"tag", "root"}).Op(op::SetVariable);
+       a.Push({0, "f"}).Op(op::CallFunction).Op(op::Pop);  // the timeline
+       // with (o) f(); where o has its own f
+       a.Push({"o", "tag", "obj", 1}).Op(op::InitObject).Op(op::SetVariable);
+       a.Push({"o"}).Op(op::GetVariable).Push({"f", "f"}).Op(op::GetVariable).Op(op::SetMember);
+       Actions inWith;
+       inWith.Push({0, "f"}).Op(op::CallFunction).Op(op::Pop);
+       a.Push({"o"}).Op(op::GetVariable);
+       test::With(a, inWith);
+       // function outer() { var tag = "local"; var g = f; g(); f(); }
+       Actions outer;
+       outer.Push({"tag", "local"}).Op(op::DefineLocal);
+       outer.Push({"g", "f"}).Op(op::GetVariable).Op(op::DefineLocal);
+       outer.Push({0, "g"}).Op(op::CallFunction).Op(op::Pop);
+       outer.Push({0, "f"}).Op(op::CallFunction).Op(op::Pop);  // f is the timeline's
+       test::DefineFunction(a, "outer", {}, outer);
+       a.Push({0, "outer"}).Op(op::CallFunction).Op(op::Pop);
+       return a;
+     },
+     {"root", "obj", "local", "root"}},
+    {"InterfacesReachThroughSubclassesAndOtherInterfaces", 7,
+     [] {
+       Actions a, empty;
+       for (const char* f : {"I", "J", "C", "D"}) test::DefineFunction(a, f, {}, empty);
+       auto get = [&a](const char* name) { a.Push({name}).Op(op::GetVariable); };
+       // J implements I (an interface extending another); C implements J; D extends C
+       get("I");
+       a.Push({1});
+       get("J");
+       a.Op(op::ImplementsOp);
+       get("J");
+       a.Push({1});
+       get("C");
+       a.Op(op::ImplementsOp);
+       get("D");
+       get("C");
+       a.Op(op::Extends);
+       a.Push({"x", 0, "D"}).Op(op::NewObject).Op(op::SetVariable);
+       for (const char* type : {"I", "J", "C"}) {
+         get("x");
+         get(type);
+         a.Op(op::InstanceOf).Trace();
+       }
+       // the list is the player's own: no property of the prototype
+       get("C");
+       a.Push({"prototype"}).Op(op::GetMember).Push({"__implements__"}).Op(op::GetMember).Trace();
+       a.Push({"__implements__", 1});
+       get("C");
+       a.Push({"prototype"}).Op(op::GetMember).Push({"hasOwnProperty"}).Op(op::CallMethod).Trace();
+       return a;
+     },
+     {"true", "true", "true", "undefined", "false"}},
     {"ObjectsArraysAndEnumeration", 7,
      [] {
        Actions a;

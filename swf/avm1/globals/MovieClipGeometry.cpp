@@ -47,7 +47,8 @@ Value BoundsIn(Interpreter& in, const Value& self, Args& a, bool strokes) {
   if (!target) return Value::Undef();
   Matrix toTarget;
   Bounds b;
-  if (Invert(ConcatenatedMatrix(*target), toTarget)) AddClipBounds(*c, toTarget * ConcatenatedMatrix(*c), b, strokes);
+  if (Invert(ConcatenatedMatrix(*target), toTarget))
+    AddClipBounds(*c, Fixed(toTarget) * ConcatenatedMatrix(*c), b, strokes);
   // Nothing to bound: the largest coordinate a movie can hold, everywhere.
   constexpr double kNone = 134217727;
   Object* o = in.NewObject(in.GetStage().Script().protos.object);

@@ -11,9 +11,6 @@
 
 namespace swf {
 
-// The hidden prototype property that lists a class's interfaces (read by InstanceOf).
-constexpr const char* kImplementsKey = "__implements__";
-
 void Interpreter::ObjectOp(Op op) {
   switch (op) {
     case Op::Delete: {  // delete obj.name
@@ -37,9 +34,9 @@ void Interpreter::ObjectOp(Op op) {
     case Op::CallFunction: {
       std::string name = PopStr();
       std::vector<Value> args = PopArgs();
-      Value f = GetVariable(name);
       Value self;  // a plain call runs with the calling timeline as this
       if (Clip* c = Scope()) self = MakeClip(*c);
+      Value f = GetCallee(name, self);
       // A MovieClip method called by its bare name works on the scope's clip.
       if (self.kind == Kind::Undefined && f.IsObject() && f.obj->native)
         if (const Value* m = FindInChain(s_.Script().protos.movieClip, Key(name), nullptr); m && m->obj == f.obj)
@@ -125,8 +122,9 @@ void Interpreter::ObjectOp(Op op) {
       std::vector<Value> interfaces = PopArgs();
       Value proto = ctor.kind == Kind::Object ? GetMember(ctor, "prototype") : Value::Undef();
       if (proto.kind != Kind::Object) break;
-      std::erase_if(interfaces, [](const Value& i) { return i.kind != Kind::Object; });
-      proto.obj->Set(Key(kImplementsKey), kImplementsKey, Value::Obj(NewArray(std::move(interfaces))), avm1::kDontEnum);
+      proto.obj->interfaces.clear();
+      for (const Value& i : interfaces)
+        if (i.kind == Kind::Object) proto.obj->interfaces.push_back(i.obj);
       break;
     }
     case Op::Extends: {  // extends
