@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "swf/Utf8.h"
@@ -417,6 +418,104 @@ void ReplaceRange(std::vector<TextSpan>& spans, std::size_t begin, std::size_t e
   place();
   out = Joined(std::move(out));
   if (out.size() <= kMaxTextSpans) spans = std::move(out);
+}
+
+namespace {
+
+// A measure as the original writes it in regenerated HTML: pixels, no
+// trailing zeros.
+std::string HtmlNumber(double twips) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", twips / 20);
+  return std::string(buf) == "-0" ? "0" : buf;
+}
+
+void AppendEscaped(const std::u32string& text, std::string& out) {
+  for (char32_t c : text) {
+    if (c == U'&') out += "&amp;";
+    else if (c == U'<') out += "&lt;";
+    else if (c == U'>') out += "&gt;";
+    else if (c == U'"') out += "&quot;";
+    else AppendUtf8(c, out);
+  }
+}
+
+bool SameFont(const TextFormat& a, const TextFormat& b) {
+  return a.face == b.face && a.size == b.size && a.color == b.color && a.letterSpacing == b.letterSpacing &&
+         a.kerning == b.kerning;
+}
+
+void OpenFont(const TextFormat& f, const std::string& face, std::string& out) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string color = "#";
+  for (std::uint8_t v : {f.color.r, f.color.g, f.color.b}) {
+    color += kHex[v >> 4];
+    color += kHex[v & 15];
+  }
+  out += "<FONT FACE=\"";
+  AppendEscaped(DecodeUtf8(f.face.empty() ? face : f.face), out);
+  out += "\" SIZE=\"" + HtmlNumber(f.size) + "\" COLOR=\"" + color + "\" LETTERSPACING=\"" +
+         HtmlNumber(f.letterSpacing) + "\" KERNING=\"" + (f.kerning ? "1" : "0") + "\">";
+}
+
+void AppendStyled(const std::u32string& text, const TextFormat& f, std::string& out) {
+  if (f.bold) out += "<B>";
+  if (f.italic) out += "<I>";
+  if (f.underline) out += "<U>";
+  AppendEscaped(text, out);
+  if (f.underline) out += "</U>";
+  if (f.italic) out += "</I>";
+  if (f.bold) out += "</B>";
+}
+
+// One paragraph: its runs, in the paragraph format of its first one.
+void AppendParagraph(const std::vector<std::pair<std::u32string, const TextFormat*>>& runs, const std::string& face,
+                     std::string& out) {
+  const TextFormat& p = *runs.front().second;
+  static const char* const kAlign[] = {"LEFT", "RIGHT", "CENTER", "JUSTIFY"};
+  std::string textFormat;
+  auto member = [&](const char* name, double twips) {
+    if (twips != 0) textFormat += std::string(" ") + name + "=\"" + HtmlNumber(twips) + "\"";
+  };
+  member("LEFTMARGIN", p.leftMargin);
+  member("RIGHTMARGIN", p.rightMargin);
+  member("INDENT", p.indent);
+  member("LEADING", p.leading);
+  if (!textFormat.empty()) out += "<TEXTFORMAT" + textFormat + ">";
+  out += std::string("<P ALIGN=\"") + kAlign[p.align & 3] + "\">";
+  // Neighbouring runs in one font share its FONT element.
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const TextFormat& f = *runs[k].second;
+    if (k == 0 || !SameFont(*runs[k - 1].second, f)) OpenFont(f, face, out);
+    AppendStyled(runs[k].first, f, out);
+    if (k + 1 == runs.size() || !SameFont(f, *runs[k + 1].second)) out += "</FONT>";
+  }
+  out += "</P>";
+  if (!textFormat.empty()) out += "</TEXTFORMAT>";
+}
+
+}  // namespace
+
+std::string SpansHtml(const std::vector<TextSpan>& spans, const TextFormat& empty, const std::string& face) {
+  std::string out;
+  std::vector<std::pair<std::u32string, const TextFormat*>> runs;
+  for (const TextSpan& s : spans) {
+    std::size_t from = 0;
+    while (from <= s.text.size()) {
+      const std::size_t cut = s.text.find(U'\n', from);
+      const std::size_t to = cut == std::u32string::npos ? s.text.size() : cut;
+      if (to > from || (cut != std::u32string::npos && runs.empty()))
+        runs.emplace_back(s.text.substr(from, to - from), &s.format);
+      if (cut == std::u32string::npos) break;
+      // The break ends its paragraph; an empty one keeps the break's format.
+      AppendParagraph(runs, face, out);
+      runs.clear();
+      from = cut + 1;
+    }
+  }
+  if (!runs.empty()) AppendParagraph(runs, face, out);
+  if (out.empty()) AppendParagraph({{std::u32string(), &empty}}, face, out);
+  return out;
 }
 
 std::string SpansText(const std::vector<TextSpan>& spans) {

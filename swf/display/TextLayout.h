@@ -94,6 +94,12 @@ std::vector<TextSpan> PlainSpans(const std::string& utf8, const TextFormat& base
 // before each tag's own attributes.
 std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base,
                                 const StyleRules* styles = nullptr);
+// Spans written back as HTML the way the original player regenerates it:
+// a P per paragraph (in a TEXTFORMAT when it has margins, indent or
+// leading), a FONT with every member per run, B, I and U inside it, tags
+// upper case. Runs without a face take `face`; empty text gives one empty
+// paragraph in format `empty`.
+std::string SpansHtml(const std::vector<TextSpan>& spans, const TextFormat& empty, const std::string& face);
 // The characters of spans as plain text (UTF-8), paragraphs ended by '\r'.
 std::string SpansText(const std::vector<TextSpan>& spans);
 // Characters in spans (a paragraph break counts as one).

@@ -256,6 +256,58 @@ INSTANTIATE_TEST_SUITE_P(
                       StyleCase{"inner_class_wins", "<font color=\"#00FFFF\"><span class=\"red\">x</span></font>", 0xFF0000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct HtmlBackCase {
+  const char* name;
+  const char* html;  // read as a field's HTML, in a 12 px black default format
+  const char* back;  // as the field gives it back
+};
+
+class HtmlBack : public ::testing::TestWithParam<HtmlBackCase> {};
+
+TEST_P(HtmlBack, RunsAreWrittenAsThePlayerWritesThem) {
+  const HtmlBackCase& c = GetParam();
+  const TextFormat base;
+  EXPECT_EQ(SpansHtml(HtmlSpans(c.html, base), base, "Serif"), c.back);
+}
+
+#define FONT_12 "<FONT FACE=\"Serif\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"0\" KERNING=\"0\">"
+INSTANTIATE_TEST_SUITE_P(
+    Text, HtmlBack,
+    ::testing::Values(
+        HtmlBackCase{"empty", "", "<P ALIGN=\"LEFT\">" FONT_12 "</FONT></P>"},
+        HtmlBackCase{"plain_text_escaped", "a &lt;b&gt; &amp; &quot;c&quot;",
+                     "<P ALIGN=\"LEFT\">" FONT_12 "a &lt;b&gt; &amp; &quot;c&quot;</FONT></P>"},
+        // Styles nest inside the font, which runs in one font share.
+        HtmlBackCase{"styles_share_one_font", "<b>a<i>b</i></b><u>c</u>d",
+                     "<P ALIGN=\"LEFT\">" FONT_12 "<B>a</B><B><I>b</I></B><U>c</U>d</FONT></P>"},
+        HtmlBackCase{"font_members", "x<font face=\"Mono\" size=\"20.5\" color=\"#ff8000\" kerning=\"1\" letterSpacing=\"2\">y</font>",
+                     "<P ALIGN=\"LEFT\">" FONT_12 "x</FONT><FONT FACE=\"Mono\" SIZE=\"20.5\" COLOR=\"#FF8000\" "
+                     "LETTERSPACING=\"2\" KERNING=\"1\">y</FONT></P>"},
+        // A paragraph per break; the text's last break opens no empty one.
+        HtmlBackCase{"paragraphs", "<p align=\"right\">a</p>b<br><br><p align=\"justify\">c</p>",
+                     "<P ALIGN=\"RIGHT\">" FONT_12 "a</FONT></P><P ALIGN=\"LEFT\">" FONT_12 "b</FONT></P><P ALIGN=\"LEFT\">"
+                     FONT_12 "</FONT></P><P ALIGN=\"JUSTIFY\">" FONT_12 "c</FONT></P>"},
+        // Only the members that are set, in a TEXTFORMAT around the paragraph.
+        HtmlBackCase{"textformat", "<textformat leftmargin=\"3\" indent=\"-2\" leading=\"4\">a</textformat>",
+                     "<TEXTFORMAT LEFTMARGIN=\"3\" INDENT=\"-2\" LEADING=\"4\"><P ALIGN=\"LEFT\">" FONT_12
+                     "a</FONT></P></TEXTFORMAT>"},
+        HtmlBackCase{"non_ascii", "\xC3\xA9\xE2\x82\xAC", "<P ALIGN=\"LEFT\">" FONT_12 "\xC3\xA9\xE2\x82\xAC</FONT></P>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#undef FONT_12
+
+// Written back and read again, HTML whose paragraphs all end keeps its text and formats.
+TEST(HtmlBack, ReadsBackToTheSameRuns) {
+  const TextFormat base;
+  for (const char* html : {"<p align=\"center\"><b>a</b> <font color=\"#123456\" size=\"30\">b</font></p>",
+                           "<textformat indent=\"5\"><u>x</u></textformat><p>y<br>z</p>"}) {
+    SCOPED_TRACE(html);
+    const auto spans = HtmlSpans(html, base);
+    const std::string back = SpansHtml(spans, base, "Serif");
+    EXPECT_EQ(SpansHtml(HtmlSpans(back, base), base, "Serif"), back);
+    EXPECT_EQ(SpansText(HtmlSpans(back, base)), SpansText(spans));
+  }
+}
+
 // Runs as "text" or "text/flags" (b bold, i italic), joined by '|'.
 std::string Runs(const std::vector<TextSpan>& spans) {
   std::string out;
@@ -534,7 +586,12 @@ TEST(TextField, ScriptSeesAndSetsItsText) {
   p.onTrace = [&](const std::string& t) { traces.push_back(t); };
   p.Load(m.Bytes());
   for (int i = 0; i < 3; ++i) p.Advance();
-  EXPECT_EQ(traces, (std::vector<std::string>{"ABCD", "<b>AB</b>CD", "DC", "A"}));
+  // An HTML field gives its HTML back as the player writes it from the runs.
+  EXPECT_EQ(traces, (std::vector<std::string>{
+                        "ABCD",
+                        "<P ALIGN=\"LEFT\"><FONT FACE=\"Boxes\" SIZE=\"16\" COLOR=\"#141414\" LETTERSPACING=\"0\" "
+                        "KERNING=\"0\"><B>AB</B>CD</FONT></P>",
+                        "DC", "A"}));
 }
 
 TEST(TextField, RangesOfFormatsFromScript) {
