@@ -191,6 +191,10 @@ StyleRule MakeStyleRule(const std::vector<std::pair<std::string, std::string>>& 
       if (CssPixels(value, px)) r.letterSpacing = px;
     } else if (name == "leading") {
       if (CssPixels(value, px)) r.leading = px;
+    } else if (name == "display") {
+      if (value == "inline") r.display = 0;
+      else if (value == "block") r.display = 1;
+      else if (value == "none") r.display = 2;
     }
   }
   return r;
@@ -225,10 +229,19 @@ std::vector<TextSpan> PlainSpans(const std::string& utf8, const TextFormat& base
 
 std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base, const StyleRules* styles) {
   std::vector<TextSpan> spans;
-  std::vector<std::pair<std::string, TextFormat>> stack;  // open tags and the format before each
+  // Open tags: the format before each, and whether it stands as a block.
+  struct Open {
+    std::string name;
+    TextFormat before;
+    bool block;
+  };
+  std::vector<Open> stack;
   TextFormat cur = base;
   std::string text;
   bool paragraphOpen = false;  // text since the last paragraph break
+  // An element a style hides: its name and how deep in it the parser is.
+  std::string hidden;
+  std::size_t hiddenDepth = 0;
   auto flush = [&] {
     Append(spans, cur, Decode(text));
     text.clear();
@@ -241,7 +254,7 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base,
   std::size_t i = 0;
   while (i < html.size()) {
     char c = html[i];
-    if (c == '&') {
+    if (c == '&' && !hiddenDepth) {
       std::size_t semi = html.find(';', i);
       if (semi != std::string::npos && semi - i <= 10) {
         text += Entity(html.substr(i + 1, semi - i - 1));
@@ -252,7 +265,7 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base,
     }
     if (c != '<') {
       // Line breaks in the source are ignored in HTML; tags make lines.
-      if (c != '\r' && c != '\n') {
+      if (c != '\r' && c != '\n' && !hiddenDepth) {
         text += c;
         paragraphOpen = true;
       }
@@ -261,7 +274,7 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base,
     }
     std::size_t close = html.find('>', i);
     if (close == std::string::npos) {
-      text += html.substr(i);
+      if (!hiddenDepth) text += html.substr(i);
       break;
     }
     std::string tag = html.substr(i + 1, close - i - 1);
@@ -270,6 +283,11 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base,
     std::size_t n0 = end ? 1 : 0, n1 = n0;
     while (n1 < tag.size() && !std::isspace(static_cast<unsigned char>(tag[n1])) && tag[n1] != '/') ++n1;
     std::string name = Lower(tag.substr(n0, n1 - n0));
+    if (hiddenDepth) {
+      // Everything inside a hidden element is skipped, nested ones of its name counted.
+      if (name == hidden) hiddenDepth = end ? hiddenDepth - 1 : hiddenDepth + 1;
+      continue;
+    }
     if (name == "br" || name == "sbr") {
       breakLine();
       continue;
@@ -280,31 +298,45 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base,
     flush();
     if (end) {
       // Closes the innermost open tag of that name and all inside it.
+      bool block = name == "p" || name == "li";
       for (std::size_t k = stack.size(); k-- > 0;)
-        if (stack[k].first == name) {
-          cur = stack[k].second;
+        if (stack[k].name == name) {
+          cur = stack[k].before;
+          block = stack[k].block;
           stack.resize(k);
           break;
         }
-      if (name == "p" || name == "li") breakLine();
+      if (block) breakLine();
       continue;
     }
-    if (name == "p" && paragraphOpen) breakLine();
-    if (stack.size() < kMaxTagNesting) stack.emplace_back(name, cur);
     auto attrs = Attributes(tag, n1);
+    // Paragraphs and list items stand as blocks unless a style says otherwise.
+    std::uint8_t display = name == "p" || name == "li" ? 1 : 0;
+    TextFormat next = cur;
     if (styles && (name == "p" || name == "li" || name == "a" || name == "span")) {
       // Tag rules reach paragraphs, list items and links; a class names one
       // rule whole (no list, no trimming), in any case.
       auto rule = [&](const std::string& selector) {
         auto it = styles->find(selector);
-        if (it != styles->end()) it->second.ApplyTo(cur);
+        if (it == styles->end()) return;
+        it->second.ApplyTo(next);
+        if (it->second.display) display = *it->second.display;
       };
       if (name != "span") rule(name);
       if (auto cls = attrs.find("class"); cls != attrs.end()) rule("." + Lower(cls->second));
     }
+    if (display == 2) {
+      hidden = name;
+      hiddenDepth = 1;
+      continue;
+    }
+    if (display == 1 && paragraphOpen) breakLine();
+    if (stack.size() < kMaxTagNesting) stack.push_back({name, cur, display == 1});
+    cur = next;
     if (name == "b") cur.bold = true;
     else if (name == "i") cur.italic = true;
     else if (name == "u") cur.underline = true;
+    else if (name == "li") cur.bullet = true;
     else if (name == "p") {
       std::string a = Lower(attrs["align"]);
       if (a == "left") cur.align = 0;
@@ -343,7 +375,7 @@ bool SameFormat(const TextFormat& a, const TextFormat& b) {
   return a.face == b.face && a.size == b.size && a.color == b.color && a.bold == b.bold && a.italic == b.italic &&
          a.underline == b.underline && a.align == b.align && a.kerning == b.kerning &&
          a.letterSpacing == b.letterSpacing && a.leftMargin == b.leftMargin && a.rightMargin == b.rightMargin &&
-         a.indent == b.indent && a.leading == b.leading;
+         a.indent == b.indent && a.leading == b.leading && a.bullet == b.bullet;
 }
 
 // Runs in order with neighbours of one format joined and empty ones gone.
@@ -482,7 +514,7 @@ void AppendParagraph(const std::vector<std::pair<std::u32string, const TextForma
   member("INDENT", p.indent);
   member("LEADING", p.leading);
   if (!textFormat.empty()) out += "<TEXTFORMAT" + textFormat + ">";
-  out += std::string("<P ALIGN=\"") + kAlign[p.align & 3] + "\">";
+  out += p.bullet ? std::string("<LI>") : std::string("<P ALIGN=\"") + kAlign[p.align & 3] + "\">";
   // Neighbouring runs in one font share its FONT element.
   for (std::size_t k = 0; k < runs.size(); ++k) {
     const TextFormat& f = *runs[k].second;
@@ -490,7 +522,7 @@ void AppendParagraph(const std::vector<std::pair<std::u32string, const TextForma
     AppendStyled(runs[k].first, f, out);
     if (k + 1 == runs.size() || !SameFont(f, *runs[k + 1].second)) out += "</FONT>";
   }
-  out += "</P>";
+  out += p.bullet ? "</LI>" : "</P>";
   if (!textFormat.empty()) out += "</TEXTFORMAT>";
 }
 
@@ -622,8 +654,10 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
   double y = field.bounds.yMin + gutter;
   for (const auto& para : paragraphs) {
     const TextFormat& pf = para.empty() ? fallback : *para.front().f;
-    const double left = field.bounds.xMin + gutter + pf.leftMargin;
-    const double width = std::max(0.0, fieldW - 2 * gutter - pf.leftMargin - pf.rightMargin);
+    // A list item's lines stand in from its margin; its bullet sits in that room.
+    const double bulletRoom = pf.bullet ? kBulletIndent : 0;
+    const double left = field.bounds.xMin + gutter + pf.leftMargin + bulletRoom;
+    const double width = std::max(0.0, fieldW - 2 * gutter - pf.leftMargin - bulletRoom - pf.rightMargin);
     std::size_t i = 0;
     bool firstOfPara = true;
     do {
@@ -679,9 +713,21 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
         for (std::size_t k = i; k < inked; ++k) blanks += para[k].c == U' ';
         if (blanks > 0) stretch = std::max(0.0, width - indent - shown) / static_cast<double>(blanks);
       }
-      out.textWidth = std::max(out.textWidth, shown + indent + pf.leftMargin + pf.rightMargin);
+      out.textWidth = std::max(out.textWidth, shown + indent + pf.leftMargin + bulletRoom + pf.rightMargin);
       const double top = y;
       y += ascent;
+      if (pf.bullet && firstOfPara) {
+        const Font* font = para.empty() ? Choose(field, pf) : para.front().font;
+        const double scale = font ? pf.size / font->emSize : 0;
+        if (const Glyph* g = glyphOf(font, U'\u2022'); g && !g->shape.records.empty()) {
+          const double bx = left - bulletRoom + (bulletRoom - g->advance * scale) / 2;
+          out.glyphs.push_back({&g->shape, scale, bx, y, pf.color, pf.size});
+          out.inkX0 = std::min(out.inkX0, bx);
+          out.inkX1 = std::max(out.inkX1, bx + pf.size);
+          out.inkY0 = std::min(out.inkY0, top);
+          out.inkY1 = std::max(out.inkY1, y + descent);
+        }
+      }
       double ux0 = x;
       const Item* underlined = nullptr;
       for (std::size_t k = i; k < end; ++k) {

@@ -256,6 +256,35 @@ INSTANTIATE_TEST_SUITE_P(
                       StyleCase{"inner_class_wins", "<font color=\"#00FFFF\"><span class=\"red\">x</span></font>", 0xFF0000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct DisplayCase {
+  const char* name;
+  const char* html;
+  const char* text;
+};
+
+class HtmlDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+// Paragraphs and list items stand as blocks, other tags inline, unless a
+// style's display says otherwise; a hidden element drops all inside it.
+TEST_P(HtmlDisplay, StylesPlaceElementsAsBlocksInlineOrNowhere) {
+  const DisplayCase& c = GetParam();
+  StyleRules sheet;
+  sheet[".hide"] = MakeStyleRule({{"display", "none"}});
+  sheet[".block"] = MakeStyleRule({{"display", "block"}});
+  sheet[".inline"] = MakeStyleRule({{"display", "inline"}});
+  EXPECT_EQ(SpansText(HtmlSpans(c.html, TextFormat{}, &sheet)), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, HtmlDisplay,
+    ::testing::Values(DisplayCase{"defaults", "a<li>b</li><p>c</p>d<span>e</span>", "a\rb\rc\rde"},
+                      DisplayCase{"hidden_with_nesting", "a<span class=\"hide\">b<span>c</span><b>d</b></span>e", "ae"},
+                      DisplayCase{"hidden_paragraph", "<p class=\"hide\">a<p>b</p>c</p>d", "d"},
+                      DisplayCase{"unclosed_hidden_drops_the_rest", "a<span class=\"hide\">b", "a"},
+                      DisplayCase{"span_as_block", "a<span class=\"block\">b</span>c", "a\rb\rc"},
+                      DisplayCase{"paragraph_inline", "<p class=\"inline\">a</p>b", "ab"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct HtmlBackCase {
   const char* name;
   const char* html;  // read as a field's HTML, in a 12 px black default format
@@ -291,6 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlBackCase{"textformat", "<textformat leftmargin=\"3\" indent=\"-2\" leading=\"4\">a</textformat>",
                      "<TEXTFORMAT LEFTMARGIN=\"3\" INDENT=\"-2\" LEADING=\"4\"><P ALIGN=\"LEFT\">" FONT_12
                      "a</FONT></P></TEXTFORMAT>"},
+        HtmlBackCase{"list_items", "<li>a</li>b",
+                     "<LI>" FONT_12 "a</FONT></LI><P ALIGN=\"LEFT\">" FONT_12 "b</FONT></P>"},
         HtmlBackCase{"non_ascii", "\xC3\xA9\xE2\x82\xAC", "<P ALIGN=\"LEFT\">" FONT_12 "\xC3\xA9\xE2\x82\xAC</FONT></P>"}),
     [](const auto& info) { return std::string(info.param.name); });
 #undef FONT_12
@@ -496,6 +527,9 @@ std::vector<FieldCase> FieldCases() {
       "<textformat leftmargin=\"10\" indent=\"-30\"><p>ABCD AB CD ABCD AB CD ABCD</p></textformat>"
       "<textformat indent=\"400\"><p>AB CD ABCD AB CD ABCD AB CD</p></textformat><p>DCBA</p>");
   indents.html = indents.multiline = indents.wordWrap = true;
+  // List items stand in from the margin with a bullet before their first line, wrapped lines too.
+  EditText list = Field("<li>AB CD ABCD AB CD DCBA AB CD</li><li><font color=\"#C02020\">DC</font></li>ABCD");
+  list.html = list.multiline = list.wordWrap = true;
   EditText sized = Field("");
   sized.bounds = {0, 100 * T, 0, 30 * T};
   auto autoSize = [](const char* mode) {
@@ -513,6 +547,7 @@ std::vector<FieldCase> FieldCases() {
       {"field_text_from_script", scripted, "DCBA DC"},
       {"field_justify", justify},
       {"field_indent_limits", indents},
+      {"field_list_items", list},
       {"field_kerning_letter_spacing", kerned},
       {"field_format_ranges", wrap, nullptr,
        [](FieldScript& s) {
@@ -532,7 +567,7 @@ TEST_P(FieldGolden, DrawsTheLaidOutText) {
   const FieldCase& c = GetParam();
   MovieWriter m(8, 240, 120);
   m.Background({230, 236, 245, 255});
-  Font font = BoxFont(1, 3, u"ABCD ");
+  Font font = BoxFont(1, 3, u"ABCD \u2022");
   font.kerning[(u'A' << 16) | u'B'] = -200 * 20;
   DefineFont(m, font);
   DefineEditText(m, c.field);
