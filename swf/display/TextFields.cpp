@@ -248,10 +248,13 @@ void Stage::UpdateTextFields() {
     if (!c->field) continue;
     TextFieldState& f = *c->field;
     const EditText& e = *f.def;
+    const bool wasHtml = e.html;
     if (ReadLook(*this, *c)) {
       if (c->holder) c->holder->Touch();
       changed_ = true;
     }
+    // The html flag decides how htmlText reads back.
+    if (wasHtml != e.html) RefreshFieldHtml(*c);
     std::string source;
     bool html = false, changed = false;
     if (!e.variable.empty() && c->parent) {

@@ -629,6 +629,25 @@ TEST(TextField, ScriptSeesAndSetsItsText) {
                         "DC", "A"}));
 }
 
+TEST(TextField, HtmlFlagDecidesHowHtmlTextReadsBack) {
+  MovieWriter m(8, 240, 120);
+  DefineFont(m, BoxFont(1, 3, u"ABCD "));
+  DefineEditText(m, Field("A<B"));
+  m.PlaceNew(1, 3, {}, "f");
+  FieldScript s;
+  s.Show("html").Show("htmlText").Set("html", true).Show("htmlText").Set("html", false).Show("htmlText");
+  m.DoAction(s.a).ShowFrame();
+  Player p;
+  std::vector<std::string> traces;
+  p.onTrace = [&](const std::string& t) { traces.push_back(t); };
+  p.Load(m.Bytes());
+  p.Advance();
+  EXPECT_EQ(traces, (std::vector<std::string>{"false", "A<B",
+                                              "<P ALIGN=\"LEFT\"><FONT FACE=\"Boxes\" SIZE=\"16\" COLOR=\"#141414\" "
+                                              "LETTERSPACING=\"0\" KERNING=\"0\">A&lt;B</FONT></P>",
+                                              "A<B"}));
+}
+
 TEST(TextField, RangesOfFormatsFromScript) {
   MovieWriter m(8, 240, 120);
   DefineFont(m, BoxFont(1, 3, u"ABCD "));
