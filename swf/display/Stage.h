@@ -175,6 +175,10 @@ class Stage {
   // Lays out a field again from its formatted text now (scripts changed its
   // formats or read its measures), sizing its box when it sizes itself.
   void LayOutField(Clip& c);
+  // Sets a field's htmlText as scripts read it back: the HTML last given
+  // when a style sheet reads it, HTML made from its runs when it is an HTML
+  // field (or has a sheet), else its plain text.
+  void RefreshFieldHtml(Clip& c);
   // Text entry (TextInput.cpp). The input field with the keyboard focus, if any.
   Clip* FocusedField();
   // Gives the focus to an input field (the caret goes to its end) or, with

@@ -22,6 +22,8 @@ struct TextFieldState {
   // Whether the text came from HTML, and whether a new style sheet asks for
   // that HTML to be read again.
   bool fromHtml = false, restyle = false;
+  // The HTML the text last came from, as given.
+  std::string source;
   // Frame and fill: a field defined with a border starts with both.
   bool border = false, background = false;
   Rgba borderColor{0, 0, 0, 255}, backgroundColor{255, 255, 255, 255};

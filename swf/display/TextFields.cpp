@@ -48,6 +48,7 @@ bool ReadLook(const Stage& s, Clip& c) {
   flag("wordWrap", d.wordWrap);
   flag("embedFonts", d.useOutlines);
   flag("password", d.password);
+  flag("html", d.html);
   if (layoutFlags[0] != d.multiline || layoutFlags[1] != d.wordWrap || layoutFlags[2] != d.useOutlines ||
       layoutFlags[3] != d.password)
     f.dirty = true;
@@ -84,7 +85,28 @@ bool FieldStyles(const Stage& s, const Clip& c, StyleRules& out) {
   return true;
 }
 
+bool HasSheet(const Stage& s, const Clip& c) {
+  auto it = c.vars.find(Key(s, "styleSheet"));
+  return it != c.vars.end() && it->second.kind == avm1::Value::Kind::Object;
+}
+
+// The face of runs without one of their own: the field's font.
+std::string FieldFace(const Movie& m, const EditText& e) {
+  if (e.fontId)
+    if (const Font* f = m.FindFont(*e.fontId); f && !f->name.empty()) return f->name;
+  return e.fontClass.empty() ? "Times New Roman" : e.fontClass;
+}
+
 }  // namespace
+
+void Stage::RefreshFieldHtml(Clip& c) {
+  TextFieldState& f = *c.field;
+  const bool sheet = HasSheet(*this, c);
+  if (sheet && f.fromHtml) f.html = f.source;
+  else if (sheet || f.def->html) f.html = SpansHtml(f.spans, f.format, FieldFace(*movie_, *f.def));
+  else f.html = f.text;
+  c.vars[Key(*this, "htmlText")] = avm1::Value::Str(f.html);
+}
 
 // The clip holding a field's variable ("path:name" or "path.name" names
 // one of another clip), and the variable's key there.
@@ -113,9 +135,9 @@ void Stage::SetFieldText(Clip& c, const std::string& utf8) {
   f.spans = PlainSpans(utf8, f.format);
   LayOutField(c);
   f.text = SpansText(f.spans);
-  f.html = f.text;
+  f.fromHtml = false;
   c.vars[Key(*this, "text")] = avm1::Value::Str(f.text);
-  c.vars[Key(*this, "htmlText")] = avm1::Value::Str(f.html);
+  RefreshFieldHtml(c);
   if (c.holder) c.holder->Touch();
   changed_ = true;
 }
@@ -139,12 +161,13 @@ void Stage::StartTextField(Clip& c) {
   // A field's text starts as written; its first layout happens in UpdateTextFields.
   c.field->autoSize = e.autoSize ? 1 : 0;
   c.field->spans = e.html ? HtmlSpans(e.initialText, c.field->format) : PlainSpans(e.initialText, c.field->format);
+  c.vars[Key(*this, "html")] = avm1::Value::Bool(e.html);
   c.vars[Key(*this, "text")] = avm1::Value::Str(SpansText(c.field->spans));
-  c.vars[Key(*this, "htmlText")] = avm1::Value::Str(e.initialText);
   LayOutField(c);
   c.field->text = SpansText(c.field->spans);
-  c.field->html = e.initialText;
   c.field->fromHtml = e.html;
+  c.field->source = e.initialText;
+  RefreshFieldHtml(c);
 }
 
 Clip* Stage::CreateTextField(Clip& parent, const std::string& name, int depth, double x, double y, double w,
@@ -225,10 +248,13 @@ void Stage::UpdateTextFields() {
     if (!c->field) continue;
     TextFieldState& f = *c->field;
     const EditText& e = *f.def;
+    const bool wasHtml = e.html;
     if (ReadLook(*this, *c)) {
       if (c->holder) c->holder->Touch();
       changed_ = true;
     }
+    // The html flag decides how htmlText reads back.
+    if (wasHtml != e.html) RefreshFieldHtml(*c);
     std::string source;
     bool html = false, changed = false;
     if (!e.variable.empty() && c->parent) {
@@ -271,7 +297,7 @@ void Stage::UpdateTextFields() {
     }
     if (!changed && f.restyle && styled && f.fromHtml) {
       // A sheet given to a field restyles the HTML it shows.
-      source = f.html;
+      source = f.source;
       html = changed = true;
     }
     f.restyle = false;
@@ -279,6 +305,7 @@ void Stage::UpdateTextFields() {
       // Flags or formats changed, not the text: the same runs laid out again.
       if (!SpendWork(1 + f.text.size() / 1024)) return;
       LayOutField(*c);
+      RefreshFieldHtml(*c);
       if (c->holder) c->holder->Touch();
       changed_ = true;
       continue;
@@ -296,10 +323,10 @@ void Stage::UpdateTextFields() {
     }
     LayOutField(*c);
     f.text = SpansText(f.spans);
-    f.html = html ? source : f.text;
     f.fromHtml = html;
+    if (html) f.source = source;
     c->vars[textKey] = avm1::Value::Str(f.text);
-    c->vars[htmlKey] = avm1::Value::Str(f.html);
+    RefreshFieldHtml(*c);
     if (c->holder) c->holder->Touch();  // its box is redrawn
     changed_ = true;
   }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "swf/Utf8.h"
@@ -190,6 +191,10 @@ StyleRule MakeStyleRule(const std::vector<std::pair<std::string, std::string>>& 
       if (CssPixels(value, px)) r.letterSpacing = px;
     } else if (name == "leading") {
       if (CssPixels(value, px)) r.leading = px;
+    } else if (name == "display") {
+      if (value == "inline") r.display = 0;
+      else if (value == "block") r.display = 1;
+      else if (value == "none") r.display = 2;
     }
   }
   return r;
@@ -224,10 +229,19 @@ std::vector<TextSpan> PlainSpans(const std::string& utf8, const TextFormat& base
 
 std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base, const StyleRules* styles) {
   std::vector<TextSpan> spans;
-  std::vector<std::pair<std::string, TextFormat>> stack;  // open tags and the format before each
+  // Open tags: the format before each, and whether it stands as a block.
+  struct Open {
+    std::string name;
+    TextFormat before;
+    bool block;
+  };
+  std::vector<Open> stack;
   TextFormat cur = base;
   std::string text;
   bool paragraphOpen = false;  // text since the last paragraph break
+  // An element a style hides: its name and how deep in it the parser is.
+  std::string hidden;
+  std::size_t hiddenDepth = 0;
   auto flush = [&] {
     Append(spans, cur, Decode(text));
     text.clear();
@@ -240,7 +254,7 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base,
   std::size_t i = 0;
   while (i < html.size()) {
     char c = html[i];
-    if (c == '&') {
+    if (c == '&' && !hiddenDepth) {
       std::size_t semi = html.find(';', i);
       if (semi != std::string::npos && semi - i <= 10) {
         text += Entity(html.substr(i + 1, semi - i - 1));
@@ -251,7 +265,7 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base,
     }
     if (c != '<') {
       // Line breaks in the source are ignored in HTML; tags make lines.
-      if (c != '\r' && c != '\n') {
+      if (c != '\r' && c != '\n' && !hiddenDepth) {
         text += c;
         paragraphOpen = true;
       }
@@ -260,7 +274,7 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base,
     }
     std::size_t close = html.find('>', i);
     if (close == std::string::npos) {
-      text += html.substr(i);
+      if (!hiddenDepth) text += html.substr(i);
       break;
     }
     std::string tag = html.substr(i + 1, close - i - 1);
@@ -269,6 +283,11 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base,
     std::size_t n0 = end ? 1 : 0, n1 = n0;
     while (n1 < tag.size() && !std::isspace(static_cast<unsigned char>(tag[n1])) && tag[n1] != '/') ++n1;
     std::string name = Lower(tag.substr(n0, n1 - n0));
+    if (hiddenDepth) {
+      // Everything inside a hidden element is skipped, nested ones of its name counted.
+      if (name == hidden) hiddenDepth = end ? hiddenDepth - 1 : hiddenDepth + 1;
+      continue;
+    }
     if (name == "br" || name == "sbr") {
       breakLine();
       continue;
@@ -279,31 +298,45 @@ std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base,
     flush();
     if (end) {
       // Closes the innermost open tag of that name and all inside it.
+      bool block = name == "p" || name == "li";
       for (std::size_t k = stack.size(); k-- > 0;)
-        if (stack[k].first == name) {
-          cur = stack[k].second;
+        if (stack[k].name == name) {
+          cur = stack[k].before;
+          block = stack[k].block;
           stack.resize(k);
           break;
         }
-      if (name == "p" || name == "li") breakLine();
+      if (block) breakLine();
       continue;
     }
-    if (name == "p" && paragraphOpen) breakLine();
-    if (stack.size() < kMaxTagNesting) stack.emplace_back(name, cur);
     auto attrs = Attributes(tag, n1);
+    // Paragraphs and list items stand as blocks unless a style says otherwise.
+    std::uint8_t display = name == "p" || name == "li" ? 1 : 0;
+    TextFormat next = cur;
     if (styles && (name == "p" || name == "li" || name == "a" || name == "span")) {
       // Tag rules reach paragraphs, list items and links; a class names one
       // rule whole (no list, no trimming), in any case.
       auto rule = [&](const std::string& selector) {
         auto it = styles->find(selector);
-        if (it != styles->end()) it->second.ApplyTo(cur);
+        if (it == styles->end()) return;
+        it->second.ApplyTo(next);
+        if (it->second.display) display = *it->second.display;
       };
       if (name != "span") rule(name);
       if (auto cls = attrs.find("class"); cls != attrs.end()) rule("." + Lower(cls->second));
     }
+    if (display == 2) {
+      hidden = name;
+      hiddenDepth = 1;
+      continue;
+    }
+    if (display == 1 && paragraphOpen) breakLine();
+    if (stack.size() < kMaxTagNesting) stack.push_back({name, cur, display == 1});
+    cur = next;
     if (name == "b") cur.bold = true;
     else if (name == "i") cur.italic = true;
     else if (name == "u") cur.underline = true;
+    else if (name == "li") cur.bullet = true;
     else if (name == "p") {
       std::string a = Lower(attrs["align"]);
       if (a == "left") cur.align = 0;
@@ -342,7 +375,7 @@ bool SameFormat(const TextFormat& a, const TextFormat& b) {
   return a.face == b.face && a.size == b.size && a.color == b.color && a.bold == b.bold && a.italic == b.italic &&
          a.underline == b.underline && a.align == b.align && a.kerning == b.kerning &&
          a.letterSpacing == b.letterSpacing && a.leftMargin == b.leftMargin && a.rightMargin == b.rightMargin &&
-         a.indent == b.indent && a.leading == b.leading;
+         a.indent == b.indent && a.leading == b.leading && a.bullet == b.bullet;
 }
 
 // Runs in order with neighbours of one format joined and empty ones gone.
@@ -417,6 +450,104 @@ void ReplaceRange(std::vector<TextSpan>& spans, std::size_t begin, std::size_t e
   place();
   out = Joined(std::move(out));
   if (out.size() <= kMaxTextSpans) spans = std::move(out);
+}
+
+namespace {
+
+// A measure as the original writes it in regenerated HTML: pixels, no
+// trailing zeros.
+std::string HtmlNumber(double twips) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", twips / 20);
+  return std::string(buf) == "-0" ? "0" : buf;
+}
+
+void AppendEscaped(const std::u32string& text, std::string& out) {
+  for (char32_t c : text) {
+    if (c == U'&') out += "&amp;";
+    else if (c == U'<') out += "&lt;";
+    else if (c == U'>') out += "&gt;";
+    else if (c == U'"') out += "&quot;";
+    else AppendUtf8(c, out);
+  }
+}
+
+bool SameFont(const TextFormat& a, const TextFormat& b) {
+  return a.face == b.face && a.size == b.size && a.color == b.color && a.letterSpacing == b.letterSpacing &&
+         a.kerning == b.kerning;
+}
+
+void OpenFont(const TextFormat& f, const std::string& face, std::string& out) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string color = "#";
+  for (std::uint8_t v : {f.color.r, f.color.g, f.color.b}) {
+    color += kHex[v >> 4];
+    color += kHex[v & 15];
+  }
+  out += "<FONT FACE=\"";
+  AppendEscaped(DecodeUtf8(f.face.empty() ? face : f.face), out);
+  out += "\" SIZE=\"" + HtmlNumber(f.size) + "\" COLOR=\"" + color + "\" LETTERSPACING=\"" +
+         HtmlNumber(f.letterSpacing) + "\" KERNING=\"" + (f.kerning ? "1" : "0") + "\">";
+}
+
+void AppendStyled(const std::u32string& text, const TextFormat& f, std::string& out) {
+  if (f.bold) out += "<B>";
+  if (f.italic) out += "<I>";
+  if (f.underline) out += "<U>";
+  AppendEscaped(text, out);
+  if (f.underline) out += "</U>";
+  if (f.italic) out += "</I>";
+  if (f.bold) out += "</B>";
+}
+
+// One paragraph: its runs, in the paragraph format of its first one.
+void AppendParagraph(const std::vector<std::pair<std::u32string, const TextFormat*>>& runs, const std::string& face,
+                     std::string& out) {
+  const TextFormat& p = *runs.front().second;
+  static const char* const kAlign[] = {"LEFT", "RIGHT", "CENTER", "JUSTIFY"};
+  std::string textFormat;
+  auto member = [&](const char* name, double twips) {
+    if (twips != 0) textFormat += std::string(" ") + name + "=\"" + HtmlNumber(twips) + "\"";
+  };
+  member("LEFTMARGIN", p.leftMargin);
+  member("RIGHTMARGIN", p.rightMargin);
+  member("INDENT", p.indent);
+  member("LEADING", p.leading);
+  if (!textFormat.empty()) out += "<TEXTFORMAT" + textFormat + ">";
+  out += p.bullet ? std::string("<LI>") : std::string("<P ALIGN=\"") + kAlign[p.align & 3] + "\">";
+  // Neighbouring runs in one font share its FONT element.
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const TextFormat& f = *runs[k].second;
+    if (k == 0 || !SameFont(*runs[k - 1].second, f)) OpenFont(f, face, out);
+    AppendStyled(runs[k].first, f, out);
+    if (k + 1 == runs.size() || !SameFont(f, *runs[k + 1].second)) out += "</FONT>";
+  }
+  out += p.bullet ? "</LI>" : "</P>";
+  if (!textFormat.empty()) out += "</TEXTFORMAT>";
+}
+
+}  // namespace
+
+std::string SpansHtml(const std::vector<TextSpan>& spans, const TextFormat& empty, const std::string& face) {
+  std::string out;
+  std::vector<std::pair<std::u32string, const TextFormat*>> runs;
+  for (const TextSpan& s : spans) {
+    std::size_t from = 0;
+    while (from <= s.text.size()) {
+      const std::size_t cut = s.text.find(U'\n', from);
+      const std::size_t to = cut == std::u32string::npos ? s.text.size() : cut;
+      if (to > from || (cut != std::u32string::npos && runs.empty()))
+        runs.emplace_back(s.text.substr(from, to - from), &s.format);
+      if (cut == std::u32string::npos) break;
+      // The break ends its paragraph; an empty one keeps the break's format.
+      AppendParagraph(runs, face, out);
+      runs.clear();
+      from = cut + 1;
+    }
+  }
+  if (!runs.empty()) AppendParagraph(runs, face, out);
+  if (out.empty()) AppendParagraph({{std::u32string(), &empty}}, face, out);
+  return out;
 }
 
 std::string SpansText(const std::vector<TextSpan>& spans) {
@@ -523,8 +654,10 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
   double y = field.bounds.yMin + gutter;
   for (const auto& para : paragraphs) {
     const TextFormat& pf = para.empty() ? fallback : *para.front().f;
-    const double left = field.bounds.xMin + gutter + pf.leftMargin;
-    const double width = std::max(0.0, fieldW - 2 * gutter - pf.leftMargin - pf.rightMargin);
+    // A list item's lines stand in from its margin; its bullet sits in that room.
+    const double bulletRoom = pf.bullet ? kBulletIndent : 0;
+    const double left = field.bounds.xMin + gutter + pf.leftMargin + bulletRoom;
+    const double width = std::max(0.0, fieldW - 2 * gutter - pf.leftMargin - bulletRoom - pf.rightMargin);
     std::size_t i = 0;
     bool firstOfPara = true;
     do {
@@ -580,9 +713,21 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
         for (std::size_t k = i; k < inked; ++k) blanks += para[k].c == U' ';
         if (blanks > 0) stretch = std::max(0.0, width - indent - shown) / static_cast<double>(blanks);
       }
-      out.textWidth = std::max(out.textWidth, shown + indent + pf.leftMargin + pf.rightMargin);
+      out.textWidth = std::max(out.textWidth, shown + indent + pf.leftMargin + bulletRoom + pf.rightMargin);
       const double top = y;
       y += ascent;
+      if (pf.bullet && firstOfPara) {
+        const Font* font = para.empty() ? Choose(field, pf) : para.front().font;
+        const double scale = font ? pf.size / font->emSize : 0;
+        if (const Glyph* g = glyphOf(font, U'\u2022'); g && !g->shape.records.empty()) {
+          const double bx = left - bulletRoom + (bulletRoom - g->advance * scale) / 2;
+          out.glyphs.push_back({&g->shape, scale, bx, y, pf.color, pf.size});
+          out.inkX0 = std::min(out.inkX0, bx);
+          out.inkX1 = std::max(out.inkX1, bx + pf.size);
+          out.inkY0 = std::min(out.inkY0, top);
+          out.inkY1 = std::max(out.inkY1, y + descent);
+        }
+      }
       double ux0 = x;
       const Item* underlined = nullptr;
       for (std::size_t k = i; k < end; ++k) {

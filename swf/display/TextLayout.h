@@ -25,6 +25,7 @@ struct TextFormat {
   bool kerning = false;       // the font's kerning pairs apply
   double letterSpacing = 0;   // twips added after every character
   double leftMargin = 0, rightMargin = 0, indent = 0, leading = 0;  // twips
+  bool bullet = false;        // a list item: indented, a bullet before its first line
 };
 
 // A run of characters (UTF-8 decoded) in one format; '\n' ends a paragraph.
@@ -71,6 +72,8 @@ struct StyleRule {
   std::optional<Rgba> color;
   std::optional<bool> bold, italic, underline, kerning;
   std::optional<std::uint8_t> align;
+  // How the element stands: 0 inline, 1 a block of its own, 2 not shown.
+  std::optional<std::uint8_t> display;
   void ApplyTo(TextFormat& f) const;
 };
 
@@ -80,6 +83,9 @@ using StyleRules = std::map<std::string, StyleRule>;
 // A rule from CSS property names and their values ("fontSize" or
 // "font-size", "12px", "#FF0000", "bold", ...); unknown names are ignored.
 StyleRule MakeStyleRule(const std::vector<std::pair<std::string, std::string>>& props);
+
+// How far a list item's text stands in from its margin, twips.
+constexpr double kBulletIndent = 36 * 20;
 
 // The most spans (and tags open at once) one field keeps.
 constexpr std::size_t kMaxTextSpans = 10000;
@@ -94,6 +100,12 @@ std::vector<TextSpan> PlainSpans(const std::string& utf8, const TextFormat& base
 // before each tag's own attributes.
 std::vector<TextSpan> HtmlSpans(const std::string& html, const TextFormat& base,
                                 const StyleRules* styles = nullptr);
+// Spans written back as HTML the way the original player regenerates it:
+// a P per paragraph (in a TEXTFORMAT when it has margins, indent or
+// leading), a FONT with every member per run, B, I and U inside it, tags
+// upper case. Runs without a face take `face`; empty text gives one empty
+// paragraph in format `empty`.
+std::string SpansHtml(const std::vector<TextSpan>& spans, const TextFormat& empty, const std::string& face);
 // The characters of spans as plain text (UTF-8), paragraphs ended by '\r'.
 std::string SpansText(const std::vector<TextSpan>& spans);
 // Characters in spans (a paragraph break counts as one).

@@ -256,6 +256,89 @@ INSTANTIATE_TEST_SUITE_P(
                       StyleCase{"inner_class_wins", "<font color=\"#00FFFF\"><span class=\"red\">x</span></font>", 0xFF0000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct DisplayCase {
+  const char* name;
+  const char* html;
+  const char* text;
+};
+
+class HtmlDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+// Paragraphs and list items stand as blocks, other tags inline, unless a
+// style's display says otherwise; a hidden element drops all inside it.
+TEST_P(HtmlDisplay, StylesPlaceElementsAsBlocksInlineOrNowhere) {
+  const DisplayCase& c = GetParam();
+  StyleRules sheet;
+  sheet[".hide"] = MakeStyleRule({{"display", "none"}});
+  sheet[".block"] = MakeStyleRule({{"display", "block"}});
+  sheet[".inline"] = MakeStyleRule({{"display", "inline"}});
+  EXPECT_EQ(SpansText(HtmlSpans(c.html, TextFormat{}, &sheet)), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, HtmlDisplay,
+    ::testing::Values(DisplayCase{"defaults", "a<li>b</li><p>c</p>d<span>e</span>", "a\rb\rc\rde"},
+                      DisplayCase{"hidden_with_nesting", "a<span class=\"hide\">b<span>c</span><b>d</b></span>e", "ae"},
+                      DisplayCase{"hidden_paragraph", "<p class=\"hide\">a<p>b</p>c</p>d", "d"},
+                      DisplayCase{"unclosed_hidden_drops_the_rest", "a<span class=\"hide\">b", "a"},
+                      DisplayCase{"span_as_block", "a<span class=\"block\">b</span>c", "a\rb\rc"},
+                      DisplayCase{"paragraph_inline", "<p class=\"inline\">a</p>b", "ab"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct HtmlBackCase {
+  const char* name;
+  const char* html;  // read as a field's HTML, in a 12 px black default format
+  const char* back;  // as the field gives it back
+};
+
+class HtmlBack : public ::testing::TestWithParam<HtmlBackCase> {};
+
+TEST_P(HtmlBack, RunsAreWrittenAsThePlayerWritesThem) {
+  const HtmlBackCase& c = GetParam();
+  const TextFormat base;
+  EXPECT_EQ(SpansHtml(HtmlSpans(c.html, base), base, "Serif"), c.back);
+}
+
+#define FONT_12 "<FONT FACE=\"Serif\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"0\" KERNING=\"0\">"
+INSTANTIATE_TEST_SUITE_P(
+    Text, HtmlBack,
+    ::testing::Values(
+        HtmlBackCase{"empty", "", "<P ALIGN=\"LEFT\">" FONT_12 "</FONT></P>"},
+        HtmlBackCase{"plain_text_escaped", "a &lt;b&gt; &amp; &quot;c&quot;",
+                     "<P ALIGN=\"LEFT\">" FONT_12 "a &lt;b&gt; &amp; &quot;c&quot;</FONT></P>"},
+        // Styles nest inside the font, which runs in one font share.
+        HtmlBackCase{"styles_share_one_font", "<b>a<i>b</i></b><u>c</u>d",
+                     "<P ALIGN=\"LEFT\">" FONT_12 "<B>a</B><B><I>b</I></B><U>c</U>d</FONT></P>"},
+        HtmlBackCase{"font_members", "x<font face=\"Mono\" size=\"20.5\" color=\"#ff8000\" kerning=\"1\" letterSpacing=\"2\">y</font>",
+                     "<P ALIGN=\"LEFT\">" FONT_12 "x</FONT><FONT FACE=\"Mono\" SIZE=\"20.5\" COLOR=\"#FF8000\" "
+                     "LETTERSPACING=\"2\" KERNING=\"1\">y</FONT></P>"},
+        // A paragraph per break; the text's last break opens no empty one.
+        HtmlBackCase{"paragraphs", "<p align=\"right\">a</p>b<br><br><p align=\"justify\">c</p>",
+                     "<P ALIGN=\"RIGHT\">" FONT_12 "a</FONT></P><P ALIGN=\"LEFT\">" FONT_12 "b</FONT></P><P ALIGN=\"LEFT\">"
+                     FONT_12 "</FONT></P><P ALIGN=\"JUSTIFY\">" FONT_12 "c</FONT></P>"},
+        // Only the members that are set, in a TEXTFORMAT around the paragraph.
+        HtmlBackCase{"textformat", "<textformat leftmargin=\"3\" indent=\"-2\" leading=\"4\">a</textformat>",
+                     "<TEXTFORMAT LEFTMARGIN=\"3\" INDENT=\"-2\" LEADING=\"4\"><P ALIGN=\"LEFT\">" FONT_12
+                     "a</FONT></P></TEXTFORMAT>"},
+        HtmlBackCase{"list_items", "<li>a</li>b",
+                     "<LI>" FONT_12 "a</FONT></LI><P ALIGN=\"LEFT\">" FONT_12 "b</FONT></P>"},
+        HtmlBackCase{"non_ascii", "\xC3\xA9\xE2\x82\xAC", "<P ALIGN=\"LEFT\">" FONT_12 "\xC3\xA9\xE2\x82\xAC</FONT></P>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#undef FONT_12
+
+// Written back and read again, HTML whose paragraphs all end keeps its text and formats.
+TEST(HtmlBack, ReadsBackToTheSameRuns) {
+  const TextFormat base;
+  for (const char* html : {"<p align=\"center\"><b>a</b> <font color=\"#123456\" size=\"30\">b</font></p>",
+                           "<textformat indent=\"5\"><u>x</u></textformat><p>y<br>z</p>"}) {
+    SCOPED_TRACE(html);
+    const auto spans = HtmlSpans(html, base);
+    const std::string back = SpansHtml(spans, base, "Serif");
+    EXPECT_EQ(SpansHtml(HtmlSpans(back, base), base, "Serif"), back);
+    EXPECT_EQ(SpansText(HtmlSpans(back, base)), SpansText(spans));
+  }
+}
+
 // Runs as "text" or "text/flags" (b bold, i italic), joined by '|'.
 std::string Runs(const std::vector<TextSpan>& spans) {
   std::string out;
@@ -444,6 +527,9 @@ std::vector<FieldCase> FieldCases() {
       "<textformat leftmargin=\"10\" indent=\"-30\"><p>ABCD AB CD ABCD AB CD ABCD</p></textformat>"
       "<textformat indent=\"400\"><p>AB CD ABCD AB CD ABCD AB CD</p></textformat><p>DCBA</p>");
   indents.html = indents.multiline = indents.wordWrap = true;
+  // List items stand in from the margin with a bullet before their first line, wrapped lines too.
+  EditText list = Field("<li>AB CD ABCD AB CD DCBA AB CD</li><li><font color=\"#C02020\">DC</font></li>ABCD");
+  list.html = list.multiline = list.wordWrap = true;
   EditText sized = Field("");
   sized.bounds = {0, 100 * T, 0, 30 * T};
   auto autoSize = [](const char* mode) {
@@ -461,6 +547,7 @@ std::vector<FieldCase> FieldCases() {
       {"field_text_from_script", scripted, "DCBA DC"},
       {"field_justify", justify},
       {"field_indent_limits", indents},
+      {"field_list_items", list},
       {"field_kerning_letter_spacing", kerned},
       {"field_format_ranges", wrap, nullptr,
        [](FieldScript& s) {
@@ -480,7 +567,7 @@ TEST_P(FieldGolden, DrawsTheLaidOutText) {
   const FieldCase& c = GetParam();
   MovieWriter m(8, 240, 120);
   m.Background({230, 236, 245, 255});
-  Font font = BoxFont(1, 3, u"ABCD ");
+  Font font = BoxFont(1, 3, u"ABCD \u2022");
   font.kerning[(u'A' << 16) | u'B'] = -200 * 20;
   DefineFont(m, font);
   DefineEditText(m, c.field);
@@ -534,7 +621,31 @@ TEST(TextField, ScriptSeesAndSetsItsText) {
   p.onTrace = [&](const std::string& t) { traces.push_back(t); };
   p.Load(m.Bytes());
   for (int i = 0; i < 3; ++i) p.Advance();
-  EXPECT_EQ(traces, (std::vector<std::string>{"ABCD", "<b>AB</b>CD", "DC", "A"}));
+  // An HTML field gives its HTML back as the player writes it from the runs.
+  EXPECT_EQ(traces, (std::vector<std::string>{
+                        "ABCD",
+                        "<P ALIGN=\"LEFT\"><FONT FACE=\"Boxes\" SIZE=\"16\" COLOR=\"#141414\" LETTERSPACING=\"0\" "
+                        "KERNING=\"0\"><B>AB</B>CD</FONT></P>",
+                        "DC", "A"}));
+}
+
+TEST(TextField, HtmlFlagDecidesHowHtmlTextReadsBack) {
+  MovieWriter m(8, 240, 120);
+  DefineFont(m, BoxFont(1, 3, u"ABCD "));
+  DefineEditText(m, Field("A<B"));
+  m.PlaceNew(1, 3, {}, "f");
+  FieldScript s;
+  s.Show("html").Show("htmlText").Set("html", true).Show("htmlText").Set("html", false).Show("htmlText");
+  m.DoAction(s.a).ShowFrame();
+  Player p;
+  std::vector<std::string> traces;
+  p.onTrace = [&](const std::string& t) { traces.push_back(t); };
+  p.Load(m.Bytes());
+  p.Advance();
+  EXPECT_EQ(traces, (std::vector<std::string>{"false", "A<B",
+                                              "<P ALIGN=\"LEFT\"><FONT FACE=\"Boxes\" SIZE=\"16\" COLOR=\"#141414\" "
+                                              "LETTERSPACING=\"0\" KERNING=\"0\">A&lt;B</FONT></P>",
+                                              "A<B"}));
 }
 
 TEST(TextField, RangesOfFormatsFromScript) {

@@ -182,10 +182,9 @@ void TextChanged(Interpreter& in, Clip& c) {
   TextFieldState& f = *c.field;
   Stage& s = in.GetStage();
   f.text = SpansText(f.spans);
-  f.html = f.text;
-  const bool lower = s.GetMovie().header.version < 7;
+  f.fromHtml = false;
   c.vars["text"] = Value::Str(f.text);
-  c.vars[lower ? "htmltext" : "htmlText"] = Value::Str(f.html);
+  s.RefreshFieldHtml(c);
   s.LayOutField(c);
   if (c.holder) c.holder->Touch();
   s.MarkChanged();
@@ -453,6 +452,11 @@ bool GetFieldMember(Interpreter& in, Clip& c, const std::string& name, Value& ou
     else out = Value::Num(static_cast<double>(SpansLength(f.spans)));
     return true;
   }
+  if (Named(in, name, "text") || Named(in, name, "htmlText")) {
+    // Text a script just set is read back as the field took it.
+    in.GetStage().UpdateTextFields();
+    return false;
+  }
   if (Named(in, name, "autoSize")) {
     static const char* const kModes[] = {"none", "left", "center", "right"};
     out = Value::Str(kModes[f.autoSize & 3]);
@@ -487,6 +491,7 @@ bool SetFieldMember(Interpreter& in, Clip& c, const std::string& name, const Val
     } else {
       c.vars.erase(key);
     }
+    in.GetStage().RefreshFieldHtml(c);
     return true;
   }
   // Measures are read only.
