@@ -769,7 +769,7 @@ void Canvas::StrokePath(const Path& path, const Stroke& stroke, const Paint& pai
   // The outline buffer is reused; Fill does not touch it.
   Path& outline = GetScratch().outline;
   outline.Clear();
-  detail::StrokeOutline(path, stroke, static_cast<float>(width_), static_cast<float>(height_), outline);
+  detail::StrokeOutline(path, stroke, static_cast<float>(width_), static_cast<float>(height_), !antialias, outline);
   if (!outline.Empty()) Fill(outline, paint, FillRule::NonZero, antialias);
 }
 
@@ -781,7 +781,7 @@ void Canvas::StrokePath(const Path& path, const Stroke& stroke, const Paint& pai
   // The canvas is not known in the path's space: nothing is culled there,
   // the fill clips the outline.
   constexpr float kNoCanvas = std::numeric_limits<float>::infinity();
-  detail::StrokeOutline(path, stroke, kNoCanvas, kNoCanvas, outline);
+  detail::StrokeOutline(path, stroke, kNoCanvas, kNoCanvas, !antialias, outline);
   // The outline is lines only, so mapping its points maps it exactly;
   // dropped points (NaN) stay dropped.
   for (Point& p : outline.points) {

@@ -95,7 +95,10 @@ namespace swf::raster::detail {
 
 // Appends to `out` the outline that, filled non-zero, paints `path` stroked.
 // Sub-paths that cannot reach the w x h canvas are left out; an infinite
-// size keeps them all.
-void StrokeOutline(const Path& path, const Stroke& stroke, float canvasWidth, float canvasHeight, Path& out);
+// size keeps them all. Round joins and caps put their points on the circle
+// when `aliased` (a pixel centre just outside it stays out), and a little
+// outside it otherwise, so that antialiased chords straddle it.
+void StrokeOutline(const Path& path, const Stroke& stroke, float canvasWidth, float canvasHeight, bool aliased,
+                   Path& out);
 
 }  // namespace swf::raster::detail

@@ -35,8 +35,8 @@ DPoint Normal(DPoint d) { return {-d.y, d.x}; }
 
 class Stroker {
  public:
-  Stroker(const Stroke& stroke, double canvasWidth, double canvasHeight, Path& out)
-      : out_(out), canvasW_(canvasWidth), canvasH_(canvasHeight) {
+  Stroker(const Stroke& stroke, double canvasWidth, double canvasHeight, bool aliased, Path& out)
+      : out_(out), canvasW_(canvasWidth), canvasH_(canvasHeight), aliased_(aliased) {
     double w = std::isnan(stroke.width) ? 1.0 : std::clamp(static_cast<double>(stroke.width), 1.0, 1e7);
     h_ = w / 2;
     startCap_ = stroke.startCap;
@@ -246,13 +246,15 @@ class Stroker {
   }
 
   // Points of the circle of radius h about c, from direction `from` turned
-  // by `sweep` radians, both ends excluded. The points sit a little outside
-  // the circle so that the chords straddle it instead of cutting inside.
+  // by `sweep` radians, both ends excluded. Antialiased, the points sit a
+  // little outside the circle so that the chords straddle it instead of
+  // cutting inside; aliased, they lie on it, so no centre outside the
+  // circle is taken in.
   void Arc(DPoint c, DPoint from, double sweep) {
     const double step = h_ > kArcTolerance ? 2 * std::acos(1 - kArcTolerance / h_) : kPi / 2;
     const int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / std::min(step, kPi / 2))), 1,
                              kMaxArcSteps);
-    const double r = h_ * (1 + (1 - std::cos(sweep / n / 2)) / 2);
+    const double r = aliased_ ? h_ : h_ * (1 + (1 - std::cos(sweep / n / 2)) / 2);
     const double a0 = std::atan2(from.y, from.x);
     for (int k = 1; k < n; ++k) {
       const double a = a0 + sweep * k / n;
@@ -277,6 +279,7 @@ class Stroker {
 
   Path& out_;
   double canvasW_, canvasH_;
+  bool aliased_;
   double h_ = 0.5, miterLimit_ = 1;
   Cap startCap_ = Cap::Round, endCap_ = Cap::Round;
   Join join_ = Join::Round;
@@ -292,8 +295,9 @@ class Stroker {
 
 }  // namespace
 
-void StrokeOutline(const Path& path, const Stroke& stroke, float canvasWidth, float canvasHeight, Path& out) {
-  Stroker stroker(stroke, canvasWidth, canvasHeight, out);
+void StrokeOutline(const Path& path, const Stroke& stroke, float canvasWidth, float canvasHeight, bool aliased,
+                   Path& out) {
+  Stroker stroker(stroke, canvasWidth, canvasHeight, aliased, out);
   WalkPath(path, stroker);
   stroker.Finish();
 }

@@ -183,6 +183,15 @@ bool Renderer::ChargePixels(std::uint64_t n) {
   return true;
 }
 
+Matrix Renderer::ChildMatrix(const Matrix& parent, const Matrix& local) const {
+  Matrix m = parent * local;
+  const Matrix& v = toDevice_;
+  if (v.b != 0 || v.c != 0 || v.a == 0 || v.d == 0) return m;
+  m.tx = v.a * std::round((m.tx - v.tx) / v.a) + v.tx;
+  m.ty = v.d * std::round((m.ty - v.ty) / v.d) + v.ty;
+  return m;
+}
+
 void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
   // Masks open at this level: each clips the depths up to its clip depth,
   // and a mask inside another's range is drawn through it, so the stack
@@ -207,7 +216,7 @@ void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
     canvas_->SetClip(open.empty() ? outer : open.back().clip);
     if (!obj.character) continue;
     if (&clip == root_ && (depth <= rootAbove_ || depth > rootThrough_)) continue;
-    Matrix om = m * obj.matrix;
+    Matrix om = ChildMatrix(m, obj.matrix);
     if (obj.clipDepth) {
       // The mask itself is never shown; inside another mask's range it ends
       // no later than that one.
@@ -334,7 +343,7 @@ void Renderer::ContentExtent(const DisplayObject& obj, const Matrix& m, DeviceBo
     if (level > Stage::kMaxNesting) return;
     if (obj.clip->drawing) ShapeBox(obj.clip->drawing->Geometry(), m, box);
     for (const auto& [depth, child] : obj.clip->displayList)
-      if (child.character) Extent(child, m * child.matrix, box, level + 1);
+      if (child.character) Extent(child, ChildMatrix(m, child.matrix), box, level + 1);
     return;
   }
   const Shape* shape = nullptr;
@@ -871,7 +880,7 @@ raster::IntRect Renderer::TrackChildren(const Clip& clip, Memo& memo, const Matr
   for (const auto& [depth, child] : clip.displayList) {
     if (!child.character) continue;
     ids.push_back(child.id);
-    box = box.Union(Track(child, depth, m * child.matrix, cx * child.cxform, shown, level, changed));
+    box = box.Union(Track(child, depth, ChildMatrix(m, child.matrix), cx * child.cxform, shown, level, changed));
   }
   // Children gone since the last pass leave their old boxes behind.
   for (std::uint64_t id : memo.children) {
@@ -894,6 +903,7 @@ void Renderer::TrackChanges(const Stage& stage, const Matrix& toDevice, int widt
   seenThisPass_ = 0;
   trackPad_ = 0;
   scale_ = {std::hypot(toDevice.a, toDevice.b) * 20, std::hypot(toDevice.c, toDevice.d) * 20};
+  toDevice_ = toDevice;
   bounds_ = {0, 0, width, height};
   region_ = &region;
   const DisplayObject& holder = *stage.Root().holder;

@@ -100,6 +100,11 @@ class Renderer {
   // That of the script bitmaps a clip's drawing fills with.
   static std::uint32_t DrawingRevision(const Clip& clip);
   void DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx);
+  // A child's device matrix: its own after its parent's, the translation
+  // put on whole twips of the stage, as the reference player keeps it, so
+  // that a chain of scaled offsets cannot leave an edge a hair off a pixel
+  // centre it lies on.
+  Matrix ChildMatrix(const Matrix& parent, const Matrix& local) const;
   void DrawObject(const DisplayObject& obj, const Matrix& m, const CxForm& cx);
   // A clip a script gave a mask (setMask), drawn through it.
   void DrawScriptMasked(const DisplayObject& obj, const Matrix& m, const CxForm& cx);

@@ -160,5 +160,39 @@ TEST(MaskEdges, AntialiasedEdgeScalesCoverage) {
   EXPECT_EQ(At(img, 51, 50).r, 255);
 }
 
+// A square nested in two placements, the outer one scaled: where their
+// joined offset falls a fraction of a twip off a pixel centre, the edge
+// lands on whole twips first, so a centre it reaches that way is in.
+TEST(PlacementEdges, JoinedOffsetsLandOnWholeTwips) {
+  struct Case {
+    double outerTx;  // twips
+    int firstColumn;
+  };
+  // Left edge at outerTx - 450 * k twips, k = 14086/65536.
+  const Case cases[] = {
+      {847, 37},  // 750.28: on 750, the centre of column 37
+      {855, 38},  // 758.28: 37.9 pixels
+      {837, 37},  // 740.28: 37.0 pixels
+  };
+  for (const Case& c : cases) {
+    MovieWriter m(8, 100, 100);
+    m.Background(kWhite);
+    ShapeBuilder b(3);
+    b.Rectangle(0, 0, 900, 900, b.AddSolidFill({0, 0, 0, 255}));
+    m.DefineShape(b.Build(kFull));
+    TimelineWriter inner;
+    inner.PlaceNew(1, kFull, Translate(-450, -450)).ShowFrame();
+    m.DefineSprite(kContentSprite, inner);
+    Matrix outer;
+    outer.a = outer.d = 14086 / 65536.0;
+    outer.tx = c.outerTx;
+    outer.ty = 1000;
+    m.PlaceNew(1, kContentSprite, outer).ShowFrame();
+    const test::Image img = Render(m.Bytes());
+    EXPECT_EQ(At(img, c.firstColumn - 1, 50).r, 255) << c.outerTx;
+    EXPECT_EQ(At(img, c.firstColumn, 50).r, 0) << c.outerTx;
+  }
+}
+
 }  // namespace
 }  // namespace swf

@@ -106,4 +106,25 @@ TEST(RasterStroke, AliasedStrokeIsSharp) {
   EXPECT_NEAR(sharp.Area(), aa.Area(), 15);
 }
 
+// Aliased round caps and joins take exactly the pixel centres within the
+// circle: one 5.02 pixels from the corner stays out, one at 4.95 goes in.
+TEST(RasterStroke, AliasedRoundEdgesKeepToTheCircle) {
+  struct Case {
+    const char* name;
+    Path path;
+    int x, y, alpha;
+  };
+  const Case cases[] = {
+      {"cap, centre outside", Polyline({{10, 9.95f}, {29.95f, 9.95f}}), 33, 13, 0},
+      {"cap, centre inside", Polyline({{10, 10}, {30, 10}}), 33, 13, 255},
+      {"join, centre outside", Polyline({{40, 10.05f}, {21.05f, 10.05f}, {21.05f, 40}}), 17, 6, 0},
+      {"join, centre inside", Polyline({{40, 10}, {21, 10}, {21, 40}}), 17, 6, 255},
+  };
+  for (const Case& c : cases) {
+    Image img(64, 64);
+    img.canvas.StrokePath(c.path, Style(10, Cap::Round, Cap::Round, Join::Round), kWhite, false);
+    EXPECT_EQ(img.Alpha(c.x, c.y), c.alpha) << c.name;
+  }
+}
+
 }  // namespace
