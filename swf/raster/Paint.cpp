@@ -210,8 +210,9 @@ Gradient::Status Gradient::Build(const Paint& paint) {
   kind_ = paint.kind == Paint::Kind::Solid ? Paint::Kind::Linear : paint.kind;
   spread_ = paint.spread;
   blend_ = paint.blendEntries;
-  // On the circle itself the focal ray formula degenerates.
-  focal_ = std::isfinite(paint.focal) ? std::clamp(paint.focal, -0.998f, 0.998f) : 0.0f;
+  // The reference player keeps the focal point within 0.98 of the centre,
+  // short of the circle where the ray formula degenerates.
+  focal_ = std::isfinite(paint.focal) ? std::clamp(paint.focal, -0.98f, 0.98f) : 0.0f;
   return Status::Shaded;
 }
 

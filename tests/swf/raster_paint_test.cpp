@@ -168,6 +168,20 @@ TEST(RasterPaint, RadialAndFocal) {
   EXPECT_EQ(f.At(10, 32), kBlue);
   // (33.5, 32.5) lies 9 of the 30 pixels from the focal point to the circle.
   EXPECT_TRUE(Near(f.At(33, 32), 0xFFB3004C, 1));
+
+  // Beyond 0.98 the focal point stops at 0.98, either side; repeated bands
+  // far from the centre show the smallest move of it.
+  const Affine small = Span(0, 8, 4);
+  auto bands = [&](float at) {
+    Paint p = Gradient(Paint::Kind::Focal, small, stops, Spread::Repeat);
+    p.focal = at;
+    return Painted(64, 64, p).pixels;
+  };
+  for (float sign : {1.0f, -1.0f}) {
+    EXPECT_TRUE(bands(sign * 0.995f) == bands(sign * 0.98f)) << sign;
+    EXPECT_TRUE(bands(sign * 1.0f) == bands(sign * 0.98f)) << sign;
+    EXPECT_FALSE(bands(sign * 0.975f) == bands(sign * 0.98f)) << sign;
+  }
 }
 
 TEST(RasterPaint, InterpolationSpaces) {

@@ -117,7 +117,8 @@ std::optional<FillStyle> GradientFill(Interpreter& in, const Args& a) {
     const double focal = in.Num(a[7]);
     if (std::isfinite(focal) && focal != 0) {
       f.type = FillStyle::Focal;
-      f.gradient.focal = std::clamp(focal, -1.0, 1.0);
+      // Kept as the shape records keep it, in 8.8 fixed point, cut toward zero.
+      f.gradient.focal = std::trunc(std::clamp(focal, -1.0, 1.0) * 256) / 256;
     }
   }
   return f;
