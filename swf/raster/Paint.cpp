@@ -84,10 +84,12 @@ inline std::uint32_t Sample(const std::array<std::uint32_t, 256>& lut, std::int6
     const int m = static_cast<int>(n & 511);
     return lut[m > 255 ? 511 - m : m];
   } else if constexpr (S == Spread::Repeat) {
-    // The last entry runs up to the seam unblended with the first.
-    const std::int64_t q = s - kHalf;
-    const int i = static_cast<int>((q >> 16) & 255);
-    return i == 255 ? lut[255] : Between(lut[i], lut[i + 1], static_cast<std::uint32_t>((q >> 8) & 255));
+    // Each period is padded on its own: the seam lies at the period's end,
+    // with no blend of the last entry into the first across it.
+    const std::int64_t q = std::clamp<std::int64_t>((s & ((std::int64_t{256} << 16) - 1)) - kHalf, 0, kEnd);
+    const int i = static_cast<int>(q >> 16);
+    const std::uint32_t f = static_cast<std::uint32_t>((q >> 8) & 255);
+    return f ? Between(lut[i], lut[i + 1], f) : lut[i];
   } else {
     if constexpr (S == Spread::Reflect) {
       const std::int64_t m = s & ((std::int64_t{512} << 16) - 1);

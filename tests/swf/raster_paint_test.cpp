@@ -147,6 +147,14 @@ TEST(RasterPaint, SpreadModes) {
     EXPECT_EQ(reflect.At(x + 256, 0), pad.At(x, 0)) << x;
   }
   EXPECT_NE(pad.At(30, 0), pad.At(70, 0));
+
+  // Half a step a pixel: the repeat seam lies at the end of each period,
+  // the last entry unblended before it and the first after it.
+  const std::vector<GradientStop> two = {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}};
+  const Image fine = Painted(1024, 1, Gradient(Paint::Kind::Linear, Span(0, 512), two, Spread::Repeat));
+  EXPECT_EQ(fine.At(511, 0), kBlue);  // 255.75 steps
+  EXPECT_EQ(fine.At(512, 0), kRed);   // 256.25 steps
+  EXPECT_EQ(fine.At(1023, 0), kBlue);
 }
 
 TEST(RasterPaint, RadialAndFocal) {
