@@ -43,8 +43,13 @@ Rgba Mix(Rgba a, Rgba b, int num, int den, Interpolation how) {
   out.a = Lerp8(a.a, b.a, num, den);
   if (how == Interpolation::LinearRgb) {
     const LinearLight& t = Light();
+    // A translucent colour darkens in linear light before it goes back to
+    // sRGB, and is premultiplied once more when drawn: the reference's
+    // colours fit alpha^1.27 here (alpha 55% turns full blue into 182 of
+    // 255 before the usual premultiply).
+    const float dim = out.a == 255 ? 1.0f : std::pow(out.a / 255.0f, 1.27f);
     auto ch = [&](std::uint8_t x, std::uint8_t y) {
-      const float l = t.toLinear[x] + (t.toLinear[y] - t.toLinear[x]) * f;
+      const float l = (t.toLinear[x] + (t.toLinear[y] - t.toLinear[x]) * f) * dim;
       return t.toSrgb[static_cast<int>(std::clamp(l, 0.0f, 1.0f) * 4095.0f + 0.5f)];
     };
     out.r = ch(a.r, b.r);

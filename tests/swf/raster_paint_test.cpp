@@ -208,6 +208,24 @@ TEST(RasterPaint, InterpolationSpaces) {
   p.interpolation = Interpolation::LinearRgb;
   const Image img = Painted(512, 1, p);
   for (int x : {0, 255, 509}) EXPECT_EQ(img.At(x, 0), 0xFFFF0D16u) << x;
+
+  // Translucent linearRGB colours over white, as the reference draws them:
+  // darker than the same colour premultiplied in sRGB.
+  struct Case {
+    Rgba color;
+    std::uint32_t want;
+  };
+  const Case translucent[] = {
+      {{0x0E, 0x14, 0xFF, 140}, 0xFF7979D7},  // 55%
+      {{0xFF, 0x13, 0x19, 255}, 0xFFFF0D16},  // opaque: unchanged
+  };
+  for (const Case& c : translucent) {
+    p = Gradient(Paint::Kind::Linear, Span(0, 510), {{0, c.color}, {255, c.color}});
+    p.interpolation = Interpolation::LinearRgb;
+    EXPECT_TRUE(Near(Painted(512, 1, p, 0xFFFFFFFF).At(255, 0), c.want, 3)) << std::hex << c.want;
+    p.interpolation = Interpolation::Rgb;
+    if (c.color.a != 255) EXPECT_FALSE(Near(Painted(512, 1, p, 0xFFFFFFFF).At(255, 0), c.want, 6));
+  }
 }
 
 TEST(RasterPaint, DegenerateGradients) {
