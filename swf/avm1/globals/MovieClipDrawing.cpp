@@ -75,6 +75,8 @@ bool GradientMatrix(Interpreter& in, const Value& v, Matrix& m) {
   }
   for (double d : {m.a, m.b, m.c, m.d, m.tx, m.ty})
     if (!std::isfinite(d)) return false;
+  // Kept as a shape record's matrix is: 16.16 fixed point, cut toward zero.
+  for (double* d : {&m.a, &m.b, &m.c, &m.d}) *d = std::trunc(*d * 65536) / 65536;
   return true;
 }
 
