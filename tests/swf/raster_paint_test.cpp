@@ -209,6 +209,15 @@ TEST(RasterPaint, InterpolationSpaces) {
   const Image img = Painted(512, 1, p);
   for (int x : {0, 255, 509}) EXPECT_EQ(img.At(x, 0), 0xFFFF0D16u) << x;
 
+  // Neighbouring entries of a linearRGB gradient mix in linear light: two
+  // pixels a step, pixel 255 lies a quarter of the way from the last red
+  // entry to the first blue one.
+  p = Gradient(Paint::Kind::Linear, Span(0, 512), {{127, {255, 0, 0, 255}}, {128, {0, 0, 255, 255}}});
+  p.interpolation = Interpolation::LinearRgb;
+  EXPECT_TRUE(Near(Painted(512, 1, p).At(255, 0), 0xFF000000 | srgb(0.75) << 16 | srgb(0.25), 1));
+  p.interpolation = Interpolation::Rgb;
+  EXPECT_TRUE(Near(Painted(512, 1, p).At(255, 0), 0xFFBF0040, 1));
+
   // Translucent linearRGB colours over white, as the reference draws them:
   // darker than the same colour premultiplied in sRGB.
   struct Case {
@@ -224,7 +233,9 @@ TEST(RasterPaint, InterpolationSpaces) {
     p.interpolation = Interpolation::LinearRgb;
     EXPECT_TRUE(Near(Painted(512, 1, p, 0xFFFFFFFF).At(255, 0), c.want, 3)) << std::hex << c.want;
     p.interpolation = Interpolation::Rgb;
-    if (c.color.a != 255) EXPECT_FALSE(Near(Painted(512, 1, p, 0xFFFFFFFF).At(255, 0), c.want, 6));
+    if (c.color.a != 255) {
+      EXPECT_FALSE(Near(Painted(512, 1, p, 0xFFFFFFFF).At(255, 0), c.want, 6));
+    }
   }
 }
 
