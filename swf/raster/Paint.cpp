@@ -205,7 +205,8 @@ Gradient::Status Gradient::Build(const Paint& paint) {
       for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
         const int r0 = stops[i].ratio, r1 = stops[i + 1].ratio;
         if (k >= r0 && k <= r1) {
-          c = r1 > r0 ? Mix(stops[i].color, stops[i + 1].color, k - r0, r1 - r0,
+          const int from = stops[i].blendFrom >= 0 ? std::min(stops[i].blendFrom, r0) : r0;
+          c = r1 > r0 ? Mix(stops[i].color, stops[i + 1].color, k - from, r1 - from,
                             paint.interpolation)
                       : stops[i + 1].color;
           break;

@@ -110,6 +110,19 @@ TEST(RasterPaint, ColoursBetweenTableEntries) {
   for (const Case& c : cases) EXPECT_EQ(img.At(c.x, 0), c.want) << c.x;
 }
 
+TEST(RasterPaint, MovedStopBlendsFromItsOwnRatio) {
+  // Three records at ratio 6 moved on to 6, 7 and 8: the blend from the
+  // last to red at 150 runs from 6, so entry 10 is 4/144 of the way.
+  const Rgba black{0, 0, 0, 255};
+  const std::vector<GradientStop> stops = {
+      {6, {0, 0, 255, 255}}, {7, {0, 255, 0, 255}}, {8, black, 6}, {150, {255, 0, 0, 255}}};
+  const Image img = Painted(256, 1, Gradient(Paint::Kind::Linear, Span(0, 256), stops));
+  EXPECT_EQ(img.At(7, 0), kGreen);
+  EXPECT_EQ(img.At(8, 0), 0xFF000000u);
+  EXPECT_EQ(img.At(10, 0), 0xFF070000u);  // from 8 it would be 3
+  EXPECT_EQ(img.At(150, 0), kRed);
+}
+
 TEST(RasterPaint, FifteenStopsAllShow) {
   std::vector<GradientStop> stops;
   for (int i = 0; i < 15; ++i)
