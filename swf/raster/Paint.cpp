@@ -10,6 +10,7 @@ namespace {
 
 struct LinearLight {
   float toLinear[256];
+  float exact[256];  // without the 8-bit cut
   std::uint8_t toSrgb[4096];
   LinearLight() {
     for (int i = 0; i < 256; ++i) {
@@ -18,6 +19,7 @@ struct LinearLight {
       // Stops pass through 8-bit linear light, truncated: dark channels
       // come back darker, as the reference player's do.
       toLinear[i] = static_cast<float>(std::floor(l * 255.0 + 1e-9) / 255.0);
+      exact[i] = static_cast<float>(l);
     }
     for (int i = 0; i < 4096; ++i) {
       const double l = i / 4095.0;
@@ -43,8 +45,13 @@ Rgba Mix(Rgba a, Rgba b, int num, int den, Interpolation how) {
   out.a = Lerp8(a.a, b.a, num, den);
   if (how == Interpolation::LinearRgb) {
     const LinearLight& t = Light();
+    // A translucent colour darkens in linear light before it goes back to
+    // sRGB, and is premultiplied once more when drawn: the reference's
+    // colours fit alpha^1.27 here (alpha 55% turns full blue into 182 of
+    // 255 before the usual premultiply).
+    const float dim = out.a == 255 ? 1.0f : std::pow(out.a / 255.0f, 1.27f);
     auto ch = [&](std::uint8_t x, std::uint8_t y) {
-      const float l = t.toLinear[x] + (t.toLinear[y] - t.toLinear[x]) * f;
+      const float l = (t.toLinear[x] + (t.toLinear[y] - t.toLinear[x]) * f) * dim;
       return t.toSrgb[static_cast<int>(std::clamp(l, 0.0f, 1.0f) * 4095.0f + 0.5f)];
     };
     out.r = ch(a.r, b.r);
@@ -67,6 +74,26 @@ inline std::uint32_t Between(std::uint32_t a, std::uint32_t b, std::uint32_t f) 
   return rb | ag;
 }
 
+// Per channel a + (b - a) * f / 256 taken in linear light, as the
+// reference player mixes neighbouring entries of a linearRGB gradient.
+inline std::uint32_t BetweenLinear(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+  const LinearLight& t = Light();
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const float x = t.exact[(a >> shift) & 255], y = t.exact[(b >> shift) & 255];
+    const float l = x + (y - x) * static_cast<float>(f) / 256.0f;
+    out |= std::uint32_t{t.toSrgb[static_cast<int>(l * 4095.0f + 0.5f)]} << shift;
+  }
+  const std::uint32_t aa = a >> 24, ab = b >> 24;
+  return out | ((aa * (256 - f) + ab * f + 127) >> 8) << 24;
+}
+
+template <int B>
+inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+  if constexpr (B == 2) return BetweenLinear(a, b, f);
+  return Between(a, b, f);
+}
+
 // The colour at position s along the gradient, in 16.16 fixed point table
 // steps (256 steps span the gradient square). Blending, entry k is the
 // colour at the middle of step k and the colours between middles are mixed,
@@ -74,20 +101,24 @@ inline std::uint32_t Between(std::uint32_t a, std::uint32_t b, std::uint32_t f) 
 // lies beyond the square.
 // Without blending (the antialiased quality) a pixel takes the entry its
 // position falls in.
-template <Spread S, bool Blend>
+// Blend: 0 takes the entry a position falls in, 1 mixes neighbours in
+// sRGB, 2 in linear light.
+template <Spread S, int Blend>
 inline std::uint32_t Sample(const std::array<std::uint32_t, 256>& lut, std::int64_t s) {
   constexpr std::int64_t kHalf = 1 << 15, kEnd = std::int64_t{255} << 16;
-  if constexpr (!Blend) {
+  if constexpr (Blend == 0) {
     const std::int64_t n = s >> 16;
     if constexpr (S == Spread::Pad) return lut[static_cast<int>(std::clamp<std::int64_t>(n, 0, 255))];
     if constexpr (S == Spread::Repeat) return lut[static_cast<int>(n & 255)];
     const int m = static_cast<int>(n & 511);
     return lut[m > 255 ? 511 - m : m];
   } else if constexpr (S == Spread::Repeat) {
-    // The last entry runs up to the seam unblended with the first.
-    const std::int64_t q = s - kHalf;
-    const int i = static_cast<int>((q >> 16) & 255);
-    return i == 255 ? lut[255] : Between(lut[i], lut[i + 1], static_cast<std::uint32_t>((q >> 8) & 255));
+    // Each period is padded on its own: the seam lies at the period's end,
+    // with no blend of the last entry into the first across it.
+    const std::int64_t q = std::clamp<std::int64_t>((s & ((std::int64_t{256} << 16) - 1)) - kHalf, 0, kEnd);
+    const int i = static_cast<int>(q >> 16);
+    const std::uint32_t f = static_cast<std::uint32_t>((q >> 8) & 255);
+    return f ? Mix<Blend>(lut[i], lut[i + 1], f) : lut[i];
   } else {
     if constexpr (S == Spread::Reflect) {
       const std::int64_t m = s & ((std::int64_t{512} << 16) - 1);
@@ -96,14 +127,14 @@ inline std::uint32_t Sample(const std::array<std::uint32_t, 256>& lut, std::int6
     const std::int64_t q = std::clamp<std::int64_t>(s - kHalf, 0, kEnd);
     const int i = static_cast<int>(q >> 16);
     const std::uint32_t f = static_cast<std::uint32_t>((q >> 8) & 255);
-    return f ? Between(lut[i], lut[i + 1], f) : lut[i];
+    return f ? Mix<Blend>(lut[i], lut[i + 1], f) : lut[i];
   }
 }
 
 // Radial positions are never negative; keep them in range.
 inline std::int64_t Fixed16(float s) { return static_cast<std::int64_t>(std::min(s, 1e9f) * 65536.0f); }
 
-template <Spread S, bool B>
+template <Spread S, int B>
 void ShadeLinear(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, double s0, double ds,
                  int skip) {
   // 16.16 fixed point: exact steps, no float rounding per pixel.
@@ -114,7 +145,7 @@ void ShadeLinear(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, 
   for (int i = 0; i < len; ++i, s += step) out[i] = Sample<S, B>(lut, s);
 }
 
-template <Spread S, bool B>
+template <Spread S, int B>
 void ShadeRadial(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, float u, float du, float v,
                  float dv, int skip) {
   for (int i = skip; i < skip + len; ++i) {
@@ -128,7 +159,7 @@ void ShadeRadial(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, 
 
 // Focal: t is how far the pixel lies from the focal point F towards the
 // circle, along the ray from F through it.
-template <Spread S, bool B>
+template <Spread S, int B>
 void ShadeFocal(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, float u, float du, float v,
                 float dv, float f, int skip) {
   const float c = f * f - 1;  // below zero: F lies inside the circle
@@ -142,7 +173,7 @@ void ShadeFocal(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, i
   }
 }
 
-template <Spread S, bool B>
+template <Spread S, int B>
 void ShadeKind(Paint::Kind kind, const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, int len, double u,
                double du, double v, double dv, float focal, int skip) {
   switch (kind) {
@@ -174,7 +205,8 @@ Gradient::Status Gradient::Build(const Paint& paint) {
       for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
         const int r0 = stops[i].ratio, r1 = stops[i + 1].ratio;
         if (k >= r0 && k <= r1) {
-          c = r1 > r0 ? Mix(stops[i].color, stops[i + 1].color, k - r0, r1 - r0,
+          const int from = stops[i].blendFrom >= 0 ? std::min(stops[i].blendFrom, r0) : r0;
+          c = r1 > r0 ? Mix(stops[i].color, stops[i + 1].color, k - from, r1 - from,
                             paint.interpolation)
                       : stops[i + 1].color;
           break;
@@ -210,22 +242,26 @@ Gradient::Status Gradient::Build(const Paint& paint) {
   kind_ = paint.kind == Paint::Kind::Solid ? Paint::Kind::Linear : paint.kind;
   spread_ = paint.spread;
   blend_ = paint.blendEntries;
-  // On the circle itself the focal ray formula degenerates.
-  focal_ = std::isfinite(paint.focal) ? std::clamp(paint.focal, -0.998f, 0.998f) : 0.0f;
+  linearLight_ = paint.interpolation == Interpolation::LinearRgb;
+  // The reference player keeps the focal point within 0.98 of the centre,
+  // short of the circle where the ray formula degenerates.
+  focal_ = std::isfinite(paint.focal) ? std::clamp(paint.focal, -0.98f, 0.98f) : 0.0f;
   return Status::Shaded;
 }
 
 void Gradient::Shade(std::uint32_t* out, int x, int y, int len, int skip) const {
   const double px = x + 0.5, py = y + 0.5;
   const double u = ux_ * px + uy_ * py + u0_, v = vx_ * px + vy_ * py + v0_;
-  if (blend_) {
-    ShadeSpread<true>(out, len, u, v, skip);
+  if (!blend_) {
+    ShadeSpread<0>(out, len, u, v, skip);
+  } else if (linearLight_) {
+    ShadeSpread<2>(out, len, u, v, skip);
   } else {
-    ShadeSpread<false>(out, len, u, v, skip);
+    ShadeSpread<1>(out, len, u, v, skip);
   }
 }
 
-template <bool B>
+template <int B>
 void Gradient::ShadeSpread(std::uint32_t* out, int len, double u, double v, int skip) const {
   switch (spread_) {
     case Spread::Pad:

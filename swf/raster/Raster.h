@@ -47,6 +47,9 @@ class Path {
 struct GradientStop {
   std::uint8_t ratio = 0;  // 0..255 along the gradient
   Rgba color;
+  // Where the blend towards the next stop starts, when a repeated ratio
+  // moved this stop on (-1: at ratio).
+  int blendFrom = -1;
 };
 
 enum class Spread : std::uint8_t { Pad, Reflect, Repeat };

@@ -70,12 +70,13 @@ class Gradient {
   std::array<std::uint32_t, 256> lut{};
 
  private:
-  template <bool B>
+  template <int B>
   void ShadeSpread(std::uint32_t* out, int len, double u, double v, int skip) const;
 
   Paint::Kind kind_ = Paint::Kind::Linear;
   Spread spread_ = Spread::Pad;
   bool blend_ = true;
+  bool linearLight_ = false;  // neighbouring entries mix in linear light
   float focal_ = 0;
   // u = ux*x + uy*y + u0, v likewise, at pixel centres.
   double ux_ = 0, uy_ = 0, u0_ = 0, vx_ = 0, vy_ = 0, v0_ = 0;

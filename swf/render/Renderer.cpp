@@ -61,12 +61,13 @@ bool MakePaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Pa
   int prev = -1, prevStored = -1;
   for (const GradientRecord& r : f.gradient.records) {
     // A ratio that repeats its predecessor's takes the next step, so each
-    // record still shows as a band, as in the reference player; one that
-    // falls behind stays where it is (see the stops' order in Paint).
+    // record still shows as a band, as in the reference player, while the
+    // blend on to the next record starts from the ratio it was given; one
+    // that falls behind stays where it is (see the stops' order in Paint).
     const int ratio = r.ratio == prevStored ? std::min(255, prev + 1) : r.ratio;
     prevStored = r.ratio;
     prev = ratio;
-    p.stops.push_back({static_cast<std::uint8_t>(ratio), ToRaster(cx.Apply(r.color))});
+    p.stops.push_back({static_cast<std::uint8_t>(ratio), ToRaster(cx.Apply(r.color)), ratio != r.ratio ? r.ratio : -1});
   }
   p.gradientToDevice = ToAffine(m * f.matrix);
   p.spread = f.gradient.spread == 1   ? raster::Spread::Reflect

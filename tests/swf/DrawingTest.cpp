@@ -285,6 +285,54 @@ TEST_P(Drawn, MatchesCommittedImage) {
 INSTANTIATE_TEST_SUITE_P(Script, Drawn, ::testing::ValuesIn(kScenes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The focal point of a script's gradient is kept in 8.8 fixed point, cut
+// toward zero, as a shape record would hold it: the repeated rings of a small
+// gradient far from its centre show a step of 1/256.
+TEST(DrawingModel, FocalPointKeptIn256ths) {
+  auto draw = [](double focal) {
+    Actions a;
+    NewClip(a, "mc", 1);
+    Do(a, "mc", "beginGradientFill",
+       {Val("radial"), Arr({0xFF0000, 0x0000FF}), Arr({100, 100}), Arr({0, 255}),
+        Obj({{"matrixType", "box"}, {"x", 0}, {"y", 0}, {"w", 16}, {"h", 16}, {"r", 0}}), Val("repeat"), Val("RGB"),
+        Val(focal)});
+    Rect(a, "mc", 0, 0, 160, 120);
+    Do(a, "mc", "endFill", {});
+    Player p;
+    p.Load(DrawMovie(a));
+    p.Advance();
+    return test::RenderImage(p, 160, 120).rgba;
+  };
+  for (double sign : {1.0, -1.0}) {
+    const auto kept = draw(sign * 204 / 256);
+    EXPECT_TRUE(draw(sign * 0.8) == kept) << sign;
+    EXPECT_TRUE(draw(sign * 204.99 / 256) == kept) << sign;
+    EXPECT_FALSE(draw(sign * 205 / 256) == kept) << sign;
+  }
+}
+
+// A script's gradient matrix is kept in 16.16 fixed point, cut toward zero:
+// a small repeated gradient far from its centre shows a step of 1/65536.
+TEST(DrawingModel, GradientMatrixKeptIn65536ths) {
+  auto draw = [](double scale) {
+    Actions a;
+    NewClip(a, "mc", 1);
+    Do(a, "mc", "beginGradientFill",
+       {Val("radial"), Arr({0xFF0000, 0x0000FF}), Arr({100, 100}), Arr({0, 255}),
+        Obj({{"a", scale}, {"b", 0}, {"c", 0}, {"d", -scale}, {"tx", 0}, {"ty", 0}}), Val("repeat")});
+    Rect(a, "mc", 0, 0, 160, 120);
+    Do(a, "mc", "endFill", {});
+    Player p;
+    p.Load(DrawMovie(a));
+    p.Advance();
+    return test::RenderImage(p, 160, 120).rgba;
+  };
+  const auto kept = draw(655.0 / 65536);
+  EXPECT_TRUE(draw(0.01) == kept);  // 655.36 / 65536
+  EXPECT_TRUE(draw(655.99 / 65536) == kept);
+  EXPECT_FALSE(draw(656.0 / 65536) == kept);
+}
+
 // A clip "mc" at (100, 50), scaled 200% across, holding a drawn 40 x 20
 // rectangle at (10, 10) with a 4-pixel line, and a triangle "tri" at the
 // stage's origin; then `code`.

@@ -110,6 +110,19 @@ TEST(RasterPaint, ColoursBetweenTableEntries) {
   for (const Case& c : cases) EXPECT_EQ(img.At(c.x, 0), c.want) << c.x;
 }
 
+TEST(RasterPaint, MovedStopBlendsFromItsOwnRatio) {
+  // Three records at ratio 6 moved on to 6, 7 and 8: the blend from the
+  // last to red at 150 runs from 6, so entry 10 is 4/144 of the way.
+  const Rgba black{0, 0, 0, 255};
+  const std::vector<GradientStop> stops = {
+      {6, {0, 0, 255, 255}}, {7, {0, 255, 0, 255}}, {8, black, 6}, {150, {255, 0, 0, 255}}};
+  const Image img = Painted(256, 1, Gradient(Paint::Kind::Linear, Span(0, 256), stops));
+  EXPECT_EQ(img.At(7, 0), kGreen);
+  EXPECT_EQ(img.At(8, 0), 0xFF000000u);
+  EXPECT_EQ(img.At(10, 0), 0xFF070000u);  // from 8 it would be 3
+  EXPECT_EQ(img.At(150, 0), kRed);
+}
+
 TEST(RasterPaint, FifteenStopsAllShow) {
   std::vector<GradientStop> stops;
   for (int i = 0; i < 15; ++i)
@@ -147,6 +160,14 @@ TEST(RasterPaint, SpreadModes) {
     EXPECT_EQ(reflect.At(x + 256, 0), pad.At(x, 0)) << x;
   }
   EXPECT_NE(pad.At(30, 0), pad.At(70, 0));
+
+  // Half a step a pixel: the repeat seam lies at the end of each period,
+  // the last entry unblended before it and the first after it.
+  const std::vector<GradientStop> two = {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}};
+  const Image fine = Painted(1024, 1, Gradient(Paint::Kind::Linear, Span(0, 512), two, Spread::Repeat));
+  EXPECT_EQ(fine.At(511, 0), kBlue);  // 255.75 steps
+  EXPECT_EQ(fine.At(512, 0), kRed);   // 256.25 steps
+  EXPECT_EQ(fine.At(1023, 0), kBlue);
 }
 
 TEST(RasterPaint, RadialAndFocal) {
@@ -168,6 +189,20 @@ TEST(RasterPaint, RadialAndFocal) {
   EXPECT_EQ(f.At(10, 32), kBlue);
   // (33.5, 32.5) lies 9 of the 30 pixels from the focal point to the circle.
   EXPECT_TRUE(Near(f.At(33, 32), 0xFFB3004C, 1));
+
+  // Beyond 0.98 the focal point stops at 0.98, either side; repeated bands
+  // far from the centre show the smallest move of it.
+  const Affine small = Span(0, 8, 4);
+  auto bands = [&](float at) {
+    Paint p = Gradient(Paint::Kind::Focal, small, stops, Spread::Repeat);
+    p.focal = at;
+    return Painted(64, 64, p).pixels;
+  };
+  for (float sign : {1.0f, -1.0f}) {
+    EXPECT_TRUE(bands(sign * 0.995f) == bands(sign * 0.98f)) << sign;
+    EXPECT_TRUE(bands(sign * 1.0f) == bands(sign * 0.98f)) << sign;
+    EXPECT_FALSE(bands(sign * 0.975f) == bands(sign * 0.98f)) << sign;
+  }
 }
 
 TEST(RasterPaint, InterpolationSpaces) {
@@ -186,6 +221,35 @@ TEST(RasterPaint, InterpolationSpaces) {
   p.interpolation = Interpolation::LinearRgb;
   const Image img = Painted(512, 1, p);
   for (int x : {0, 255, 509}) EXPECT_EQ(img.At(x, 0), 0xFFFF0D16u) << x;
+
+  // Neighbouring entries of a linearRGB gradient mix in linear light: two
+  // pixels a step, pixel 255 lies a quarter of the way from the last red
+  // entry to the first blue one.
+  p = Gradient(Paint::Kind::Linear, Span(0, 512), {{127, {255, 0, 0, 255}}, {128, {0, 0, 255, 255}}});
+  p.interpolation = Interpolation::LinearRgb;
+  EXPECT_TRUE(Near(Painted(512, 1, p).At(255, 0), 0xFF000000 | srgb(0.75) << 16 | srgb(0.25), 1));
+  p.interpolation = Interpolation::Rgb;
+  EXPECT_TRUE(Near(Painted(512, 1, p).At(255, 0), 0xFFBF0040, 1));
+
+  // Translucent linearRGB colours over white, as the reference draws them:
+  // darker than the same colour premultiplied in sRGB.
+  struct Case {
+    Rgba color;
+    std::uint32_t want;
+  };
+  const Case translucent[] = {
+      {{0x0E, 0x14, 0xFF, 140}, 0xFF7979D7},  // 55%
+      {{0xFF, 0x13, 0x19, 255}, 0xFFFF0D16},  // opaque: unchanged
+  };
+  for (const Case& c : translucent) {
+    p = Gradient(Paint::Kind::Linear, Span(0, 510), {{0, c.color}, {255, c.color}});
+    p.interpolation = Interpolation::LinearRgb;
+    EXPECT_TRUE(Near(Painted(512, 1, p, 0xFFFFFFFF).At(255, 0), c.want, 3)) << std::hex << c.want;
+    p.interpolation = Interpolation::Rgb;
+    if (c.color.a != 255) {
+      EXPECT_FALSE(Near(Painted(512, 1, p, 0xFFFFFFFF).At(255, 0), c.want, 6));
+    }
+  }
 }
 
 TEST(RasterPaint, DegenerateGradients) {

@@ -75,6 +75,8 @@ bool GradientMatrix(Interpreter& in, const Value& v, Matrix& m) {
   }
   for (double d : {m.a, m.b, m.c, m.d, m.tx, m.ty})
     if (!std::isfinite(d)) return false;
+  // Kept as a shape record's matrix is: 16.16 fixed point, cut toward zero.
+  for (double* d : {&m.a, &m.b, &m.c, &m.d}) *d = std::trunc(*d * 65536) / 65536;
   return true;
 }
 
@@ -117,7 +119,8 @@ std::optional<FillStyle> GradientFill(Interpreter& in, const Args& a) {
     const double focal = in.Num(a[7]);
     if (std::isfinite(focal) && focal != 0) {
       f.type = FillStyle::Focal;
-      f.gradient.focal = std::clamp(focal, -1.0, 1.0);
+      // Kept as the shape records keep it, in 8.8 fixed point, cut toward zero.
+      f.gradient.focal = std::trunc(std::clamp(focal, -1.0, 1.0) * 256) / 256;
     }
   }
   return f;
