@@ -122,6 +122,7 @@ void Player::Start() {
   stage_->SetMixer(mixer_.get());
   stage_->SetActionBudget(actionBudget_);
   stage_->quality = ScriptQuality(quality_);
+  stage_->hostScaleMode = static_cast<int>(scaleMode_);
   stage_->Script().playerVersion = playerVersion;
   if (fontLoader_) stage_->SetDeviceFonts(std::make_unique<DeviceFonts>(fontLoader_));
   renderer_ = std::make_unique<Renderer>();
@@ -193,6 +194,7 @@ void Player::Advance(double elapsedMs) {
   Stage* running = stage_.get();
   ++advancing_;
   try {
+    if (viewW_ > 0 && viewH_ > 0) running->ViewResized(viewW_, viewH_);
     running->Tick(elapsedMs);
   } catch (const ScriptHalt&) {
     // A limit reached outside a running script (setting up the built-ins): already reported.
@@ -251,7 +253,9 @@ const std::vector<raster::IntRect>& Player::PendingDamage(int width, int height)
     // Tracked every time, not only when the stage says it changed, so a
     // change made where nobody flagged it still shows.
     std::vector<raster::IntRect> found;
-    Matrix m = ViewportMatrix(movie_->header.frameSize, width, height, static_cast<int>(scaleMode_));
+    Matrix m = View(width, height);
+    if (!(m == lastView_)) whole_ = true;
+    lastView_ = m;
     renderer_->TrackChanges(*stage_, m, width, height, found);
     stage_->ClearChanged();
     if (!whole_) {
@@ -298,7 +302,7 @@ const std::vector<raster::IntRect>& Player::Render(raster::Canvas& canvas) {
   const raster::Rgba fill{static_cast<std::uint8_t>(bg >> 16), static_cast<std::uint8_t>(bg >> 8),
                           static_cast<std::uint8_t>(bg), 255};
   Matrix m;
-  if (stage_) m = ViewportMatrix(movie_->header.frameSize, canvas.Width(), canvas.Height(), static_cast<int>(scaleMode_));
+  if (stage_) m = View(canvas.Width(), canvas.Height());
   viewW_ = canvas.Width();  // pointer positions map through the last viewport
   viewH_ = canvas.Height();
   for (const raster::IntRect& r : drawn_) {
@@ -343,6 +347,7 @@ void Player::SetScaleMode(int mode) {
   if (mode < 0 || mode > 3) return;
   if (static_cast<int>(scaleMode_) != mode) dirty_ = whole_ = true;
   scaleMode_ = static_cast<ScaleMode>(mode);
+  if (stage_) stage_->hostScaleMode = mode;
 }
 
 void Player::SetBackgroundColor(std::int32_t rgb) {
@@ -428,9 +433,24 @@ void Player::Input(F&& f) {
   retired_.clear();
 }
 
+Matrix Player::View(int w, int h) const {
+  const int mode = stage_ ? stage_->ScaleMode() : static_cast<int>(scaleMode_);
+  Matrix m = ViewportMatrix(movie_->header.frameSize, w, h, mode);
+  const int align = stage_ ? stage_->align : 0;
+  if (!align) return m;
+  // Aligned to an edge instead of centred: the slack goes to the other side.
+  const Rect& r = movie_->header.frameSize;
+  const double shownW = (static_cast<double>(r.xMax) - r.xMin) * m.a, shownH = (static_cast<double>(r.yMax) - r.yMin) * m.d;
+  if (align & 1) m.tx = -r.xMin * m.a;
+  else if (align & 2) m.tx = w - shownW - r.xMin * m.a;
+  if (align & 4) m.ty = -r.yMin * m.d;
+  else if (align & 8) m.ty = h - shownH - r.yMin * m.d;
+  return m;
+}
+
 bool Player::ToStage(int x, int y, double& sx, double& sy) const {
   int w = viewW_ > 0 ? viewW_ : StageWidth(), h = viewH_ > 0 ? viewH_ : StageHeight();
-  Matrix m = ViewportMatrix(movie_->header.frameSize, w, h, static_cast<int>(scaleMode_));
+  Matrix m = View(w, h);
   // The pixel's centre.
   return InverseMap(m, x + 0.5, y + 0.5, sx, sy);
 }

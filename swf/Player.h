@@ -20,6 +20,7 @@
 
 #include "swf/Error.h"
 #include "swf/UrlRequest.h"
+#include "swf/format/Types.h"
 #include "swf/media/SoundDecoder.h"
 #include "swf/raster/Raster.h"
 
@@ -184,6 +185,10 @@ class Player {
   template <class F>
   void Input(F&& f);
   bool ToStage(int x, int y, double& sx, double& sy) const;
+  // The movie in a view of w x h pixels: the scale mode in force (the
+  // host's or the script's) and the script's alignment.
+  Matrix View(int w, int h) const;
+  Matrix lastView_;  // of the last damage tracked: a new one redraws all
 
   std::unique_ptr<audio::Mixer> mixer_;  // outlives every stage
   audio::Sink* sink_ = nullptr;

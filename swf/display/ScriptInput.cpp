@@ -27,6 +27,13 @@ void Stage::BroadcastInput(const char* source, const char* method, std::vector<a
   Interpreter(*this, root_->serial).Broadcast(source, method, std::move(args));
 }
 
+void Stage::ViewResized(int w, int h) {
+  if (w == viewportW && h == viewportH) return;
+  viewportW = w;
+  viewportH = h;
+  if (ScaleMode() == 3) BroadcastInput("Stage", "onResize");
+}
+
 void Stage::ScriptKey(int keyCode, bool down, int character) {
   BeginInputEvent();
   int vk = keyCode & 0xFF;

@@ -96,6 +96,14 @@ class Stage {
   // (_quality and _highquality, _focusrect, _soundbuftime).
   std::string quality = "HIGH";  // LOW, MEDIUM, HIGH or BEST
   bool qualityFromScript = false;  // the host applies it to its drawing
+  // How the movie fits the player's view (Player::ScaleMode values): the
+  // host's choice unless a script set Stage.scaleMode. Stage.align as bits:
+  // 1 left, 2 right, 4 top, 8 bottom; none centres.
+  int hostScaleMode = 0, scriptScaleMode = -1;
+  int align = 0;
+  int ScaleMode() const { return scriptScaleMode >= 0 ? scriptScaleMode : hostScaleMode; }
+  // The view in pixels as of the last frame; 0 until the player first drew.
+  int viewportW = 0, viewportH = 0;
   bool focusRect = true;
   int soundBufferTime = 5;
 
@@ -202,6 +210,9 @@ class Stage {
   // Keys for scripts (Key and its listeners), as Windows virtual-key codes,
   // and the character the last key typed.
   void ScriptKey(int keyCode, bool down, int character = 0);
+  // The player's view is now w x h pixels; an unscaled movie hears of a change
+  // through Stage.onResize.
+  void ViewResized(int w, int h);
   void ScriptChar(int character);
   // The wheel turned: `delta` lines to scroll (positive away from the user).
   void MouseWheel(int delta);

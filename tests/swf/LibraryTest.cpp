@@ -14,6 +14,7 @@
 #include "tests/support/SwfActionsExtra.h"
 #include "tests/support/SwfWriter.h"
 #include "swf/format/Types.h"
+#include "tests/swf/TestImage.h"
 
 namespace swf {
 namespace {
@@ -1078,6 +1079,75 @@ TEST(LibraryGlobals, SmallerFunctions) {
     MovieWriter m(8, 100, 100);
     m.DoAction(a).ShowFrame();
     EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), r.expected) << r.name;
+  }
+}
+
+// Stage.scaleMode and Stage.align read back as the documented names,
+// whatever case or order the letters came in.
+TEST(LibraryStage, ScaleModeAndAlignNames) {
+  struct Row {
+    const char* property;
+    const char* set;  // nullptr: read the default
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"scaleMode", nullptr, "showAll"}, {"scaleMode", "noScale", "noScale"}, {"scaleMode", "EXACTFIT", "exactFit"},
+      {"scaleMode", "noBorder", "noBorder"}, {"scaleMode", "bogus", "showAll"},
+      {"align", nullptr, ""}, {"align", "tl", "TL"}, {"align", "RB", "BR"}, {"align", "T", "T"},
+      {"align", "LR", "L"}, {"align", "x", ""},
+  };
+  for (const Row& r : rows) {
+    Actions a;
+    if (r.set) SetM(a, "Stage", r.property, r.set);
+    Get(a, std::string("Stage.") + r.property).Trace();
+    MovieWriter m(8, 100, 100);
+    m.DoAction(a).ShowFrame();
+    EXPECT_EQ(test::PlayMovie(m.Bytes(), 1), (Lines{r.expected})) << r.property << " = " << (r.set ? r.set : "");
+  }
+}
+
+// Unscaled, the movie keeps its size in a larger view, at the corner
+// Stage.align names; Stage.width is the view's and onResize tells of it.
+TEST(LibraryStage, UnscaledMovieSeesItsView) {
+  Actions resized;
+  resized.Push({"resize "});
+  Get(resized, "Stage.width").Op(op::Add2).Push({"x"}).Op(op::Add2);
+  Get(resized, "Stage.height").Op(op::Add2).Trace();
+  Actions a;
+  SetM(a, "Stage", "scaleMode", "noScale");
+  SetM(a, "Stage", "align", "TL");
+  Get(a, "Stage.width").Trace();
+  a.Push({"l", 0}).Op(op::InitObject).Op(op::SetVariable);
+  Get(a, "l").Push({"onResize"});
+  test::DefineFunction(a, "", {}, resized);
+  a.Op(op::SetMember);
+  a.Stop();
+  Actions listen;  // Stage.addListener(l)
+  Get(listen, "l").Push({1});
+  Get(listen, "Stage").Push({"addListener"}).Op(op::CallMethod).Op(op::Pop);
+  MovieWriter m(8, 100, 50);
+  m.Background({255, 255, 255, 255});
+  test::ShapeBuilder b(3);
+  b.Rectangle(0, 0, 100 * 20, 50 * 20, b.AddSolidFill({255, 0, 0, 255}));
+  m.DefineShape(b.Build(1));
+  m.PlaceNew(1, 1);
+  m.DoAction(a).DoAction(listen).ShowFrame();
+  Player p;
+  Lines traces;
+  p.onTrace = [&](const std::string& t) { traces.push_back(t); };
+  p.Load(m.Bytes());
+  p.Advance();
+  test::Image img = test::RenderImage(p, 300, 200);
+  p.Advance();
+  EXPECT_EQ(traces, (Lines{"100", "resize 300x200"}));
+  struct Pixel {
+    int x, y;
+    bool red;
+  };
+  for (const Pixel& px : {Pixel{2, 2, true}, Pixel{97, 47, true}, Pixel{103, 10, false}, Pixel{10, 53, false},
+                          Pixel{150, 100, false}}) {
+    const std::uint8_t* c = img.At(px.x, px.y);
+    EXPECT_EQ(c[0] == 255 && c[1] == 0, px.red) << px.x << "," << px.y;
   }
 }
 
