@@ -144,7 +144,7 @@ class Scene {
       }
       Path outline;
       if (item.stroked && kind == kStrokeOutlines) {
-        swf::raster::detail::StrokeOutline(item.path, item.stroke, kWidth, kHeight, outline);
+        swf::raster::detail::StrokeOutline(item.path, item.stroke, kWidth, kHeight, false, outline);
         item.cairoFillsOutline = true;
       }
       const Path flat = (item.cairoFillsOutline ? outline : item.path).Flattened();

@@ -304,6 +304,48 @@ struct Band {
   }
 };
 
+// Four samples a pixel, one on each of its quarter rows (1/8, 3/8, 5/8 and
+// 7/8 down), at a different quarter column each, so that edges near
+// horizontal and near vertical both get four steps. Each is decided as an
+// aliased centre is. A pixel row holds the four sample rows, `stride` cells
+// apart; the mask marks pixels.
+constexpr long long kSampleX[4] = {96, 224, 32, 160};  // 1/256 pixel
+struct SuperBand {
+  float* acc;
+  std::uint64_t* mask;
+  int stride, words, width, row0, rows;
+
+  void Add(const Seg& s) {
+    constexpr long long kGrid = 256;
+    long long x0 = std::llround(static_cast<double>(s.x0) * kGrid), y0 = std::llround(static_cast<double>(s.y0) * kGrid);
+    long long x1 = std::llround(static_cast<double>(s.x1) * kGrid), y1 = std::llround(static_cast<double>(s.y1) * kGrid);
+    float dir = 1;
+    if (y0 > y1) {
+      std::swap(x0, x1);
+      std::swap(y0, y1);
+      dir = -1;
+    }
+    if (y0 == y1) return;
+    constexpr long long kStep = kGrid / 4, kHalf = kStep / 2;
+    auto ceilDiv = [](long long num, long long den) {
+      const long long q = num / den;
+      return q * den < num ? q + 1 : q;
+    };
+    const long long kBegin = std::max<long long>(4LL * row0, ceilDiv(y0 - kHalf, kStep));
+    const long long kEnd = std::min<long long>(4LL * (row0 + rows), ceilDiv(y1 - kHalf, kStep));
+    const long long dy = y1 - y0, dx = x1 - x0;
+    for (long long k = kBegin; k < kEnd; ++k) {
+      const int j = static_cast<int>(k & 3);
+      // Smallest pixel i whose sample on this row lies on or right of the crossing.
+      const long long num = (k * kStep + kHalf - y0) * dx + (x0 - kSampleX[j]) * dy;
+      const int i = static_cast<int>(std::clamp<long long>(ceilDiv(num, kGrid * dy), 0, width));
+      const int lr = static_cast<int>(k / 4) - row0;
+      acc[(4 * lr + j) * stride + i] += dir;
+      mask[lr * words + (i >> 6)] |= std::uint64_t{1} << (i & 63);
+    }
+  }
+};
+
 // Coverage (0..255) of the running winding-weighted area.
 struct NonZeroAA {
   static int Of(float s) { return static_cast<int>(std::min(std::fabs(s), 1.0f) * 255.0f + 0.5f); }
@@ -364,6 +406,56 @@ void SweepRow(float* acc, std::uint64_t* mask, int words, int width, std::uint8_
   if (maskStart >= 0) p.Mask(maskStart, x - maskStart, cov);
   if (x < width) {
     const int c = Cov::Of(s);
+    if (c) p.Const(x, width - x, c);
+  }
+}
+
+// Sums the four sample rows of one pixel row, zeroing their cells and the
+// mask, and hands the painter runs as SweepRow does: a pixel's coverage is
+// a quarter per sample inside.
+template <class Inside, class Painter>
+void SweepSuperRow(float* acc, int stride, std::uint64_t* mask, int words, int width, std::uint8_t* cov, Painter& p) {
+  static constexpr std::uint8_t kLevels[5] = {0, 64, 128, 192, 255};
+  float sum[4] = {0, 0, 0, 0};
+  auto level = [&] {
+    int n = 0;
+    for (float v : sum) n += Inside::Of(v) != 0;
+    return kLevels[n];
+  };
+  int x = 0, maskStart = -1;
+  for (int w = 0; w < words; ++w) {
+    std::uint64_t bits = mask[w];
+    if (!bits) continue;
+    mask[w] = 0;
+    do {
+      const int i = w * 64 + std::countr_zero(bits);
+      bits &= bits - 1;
+      if (i >= width) {  // margin cells: cleared, never painted
+        for (int j = 0; j < 4; ++j) acc[j * stride + i] = 0;
+        continue;
+      }
+      if (i > x) {
+        const int c = level();
+        if (maskStart >= 0 && i - x <= kShortGap) {
+          std::memset(cov + x, c, static_cast<std::size_t>(i - x));
+        } else {
+          if (maskStart >= 0) p.Mask(maskStart, x - maskStart, cov);
+          maskStart = -1;
+          if (c) p.Const(x, i - x, c);
+        }
+      }
+      for (int j = 0; j < 4; ++j) {
+        sum[j] += acc[j * stride + i];
+        acc[j * stride + i] = 0;
+      }
+      cov[i] = level();
+      if (maskStart < 0) maskStart = i;
+      x = i + 1;
+    } while (bits);
+  }
+  if (maskStart >= 0) p.Mask(maskStart, x - maskStart, cov);
+  if (x < width) {
+    const int c = level();
     if (c) p.Const(x, width - x, c);
   }
 }
@@ -591,15 +683,56 @@ void Rasterize(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi,
   }
 }
 
+template <class Inside, class Painter>
+void RasterizeSuper(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi, Painter& painter) {
+  const int stride = box.width + 2;  // one sample row
+  const int words = (stride + 63) / 64;
+  const int bandRows = std::clamp(kBandCells / (4 * stride), 1, box.height);
+  const std::size_t accSize = static_cast<std::size_t>(bandRows) * 4 * stride;
+  const std::size_t maskSize = static_cast<std::size_t>(bandRows) * words;
+  if (s.acc.size() < accSize) s.acc.resize(accSize, 0.0f);
+  if (s.mask.size() < maskSize) s.mask.resize(maskSize, 0);
+  if (s.cov.size() < static_cast<std::size_t>(stride)) s.cov.resize(stride);
+  if (s.colors.size() < static_cast<std::size_t>(stride)) s.colors.resize(stride);
+  if constexpr (requires { painter.colors; }) painter.colors = s.colors.data();
+  if constexpr (requires { painter.inner.colors; }) painter.inner.colors = s.colors.data();
+  if constexpr (requires { painter.inner.inner.colors; }) painter.inner.inner.colors = s.colors.data();
+
+  SuperBand band{s.acc.data(), s.mask.data(), stride, words, box.width, 0, 0};
+  for (int row0 = 0; row0 < box.height; row0 += bandRows) {
+    band.row0 = row0;
+    band.rows = std::min(bandRows, box.height - row0);
+    // Bands are summed whole, so a window's rows get what a full sweep gives them.
+    if (row0 + band.rows <= rowLo || row0 >= rowHi) continue;
+    for (const Seg& seg : s.segs) band.Add(seg);
+    for (int r = 0; r < band.rows; ++r) {
+      float* a = band.acc + 4 * r * stride;
+      if (row0 + r < rowLo || row0 + r >= rowHi) {
+        std::fill_n(a, 4 * stride, 0.0f);
+        std::fill_n(band.mask + r * words, words, std::uint64_t{0});
+        continue;
+      }
+      const int devY = box.y0 + row0 + r;
+      painter.BeginRow(canvas.Row(devY) + box.x0, box.x0, devY);
+      SweepSuperRow<Inside>(a, stride, band.mask + r * words, words, box.width, s.cov.data(), painter);
+    }
+  }
+}
+
 // Rows [rowLo, rowHi) of the box are painted.
 template <class Painter>
 void RasterizeRows(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi, FillRule rule, bool antialias,
                    Painter& painter) {
-  if (antialias) {
+  if (antialias && canvas.FineCoverage()) {
     if (rule == FillRule::EvenOdd)
       Rasterize<EvenOddAA>(canvas, s, box, rowLo, rowHi, true, painter);
     else
       Rasterize<NonZeroAA>(canvas, s, box, rowLo, rowHi, true, painter);
+  } else if (antialias) {
+    if (rule == FillRule::EvenOdd)
+      RasterizeSuper<EvenOddAliased>(canvas, s, box, rowLo, rowHi, painter);
+    else
+      RasterizeSuper<NonZeroAliased>(canvas, s, box, rowLo, rowHi, painter);
   } else {
     if (rule == FillRule::EvenOdd)
       Rasterize<EvenOddAliased>(canvas, s, box, rowLo, rowHi, false, painter);

@@ -167,7 +167,9 @@ class Canvas {
   const IntRect& Window() const { return window_; }
   // Source-over composition of the paint through the path's coverage.
   // antialias=false samples each pixel once at its centre (no partial coverage),
-  // and flattens curves through points on a grid of 1/20 pixel.
+  // and flattens curves through points on a grid of 1/20 pixel; antialiased,
+  // a pixel takes four samples, one on each quarter row (coverage in
+  // quarters), or its exact covered area when fine coverage is set.
   void Fill(const Path& path, const Paint& paint, FillRule rule, bool antialias);
   // A sub-path whose end equals its start is closed: joined all round, no caps.
   void StrokePath(const Path& path, const Stroke& stroke, const Paint& paint, bool antialias);
@@ -176,6 +178,10 @@ class Canvas {
   // or skew there widens the line along the stretch, as it does the shape.
   void StrokePath(const Path& path, const Stroke& stroke, const Paint& paint, bool antialias,
                   const Affine& toDevice);
+  // Antialiased fills and strokes from now on cover each pixel by its exact
+  // area instead of four samples (an offscreen layer is drawn that way).
+  void SetFineCoverage(bool fine) { fine_ = fine; }
+  bool FineCoverage() const { return fine_; }
   // Clips later fills and strokes; null removes the clip. The mask must
   // outlive its use and match the canvas size.
   void SetClip(const ClipMask* clip) { clip_ = clip; }
@@ -196,6 +202,7 @@ class Canvas {
   const ClipMask* clip_ = nullptr;
   DrawBudget* budget_ = nullptr;
   bool windowed_ = false;
+  bool fine_ = false;
   IntRect window_;
 };
 

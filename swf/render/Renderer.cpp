@@ -491,6 +491,9 @@ void Renderer::DrawBlended(const DisplayObject& obj, const Matrix& m, const CxFo
   // The content is drawn unclipped; the target's clip applies when the
   // layer is combined, so mask edges are not counted twice.
   raster::Canvas layerCanvas(layer.pixels.data(), w, h, w);
+  // The reference player's blend layers show finer edge steps than its
+  // stage does.
+  layerCanvas.SetFineCoverage(true);
   if (canvas_->Windowed()) layerCanvas.SetWindow(canvas_->Window());
   layerCanvas.SetBudget(&work_);
   raster::Canvas* saved = canvas_;

@@ -144,5 +144,37 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"multiply_in_layer", InLayer<kMultiply>, {0, 0, 255, 255}, kBlue}),
     [](const auto& info) { return info.param.name; });
 
+// Antialiased edges on the stage take four samples a pixel (whole quarters);
+// inside a blend layer they keep their exact covered area. A black square
+// whose right edge lies 0.45 px into column 50, over white.
+TEST(BlendEdges, LayerKeepsExactCoverageStageTakesQuarters) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint8_t> mode;
+    int red;  // of column 50
+  };
+  const Case cases[] = {
+      {"stage", std::nullopt, 255 - 128},  // two of the four samples inside
+      {"layer", kLayer, 255 - 115},        // 45% of the pixel
+  };
+  for (const Case& c : cases) {
+    MovieWriter m(8, 100, 100);
+    m.Background(Rgba{255, 255, 255, 255});
+    ShapeBuilder b(3);
+    b.Rectangle(0, 0, 50 * T + 9, 100 * T, b.AddSolidFill(Rgba{0, 0, 0, 255}));
+    m.DefineShape(b.Build(kLeftShape));
+    m.Place(Place3(1, kLeftShape, c.mode));
+    m.ShowFrame();
+    Player p;
+    p.SetQuality("High");
+    p.Load(m.Bytes());
+    p.Advance();
+    const test::Image img = test::RenderImage(p, 100, 100);
+    EXPECT_EQ(At(img, 49, 50).r, 0) << c.name;
+    EXPECT_NEAR(At(img, 50, 50).r, c.red, 1) << c.name;
+    EXPECT_EQ(At(img, 51, 50).r, 255) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace swf

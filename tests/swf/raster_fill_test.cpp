@@ -17,10 +17,14 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 int Expect(double coverage) { return static_cast<int>(coverage * 255 + 0.5); }
 
+// Aliased: one sample at the centre. Quarters: four samples, one on each
+// quarter row. Area: the exact covered area (fine coverage).
+enum class Mode { Aliased, Quarters, Area };
+
 struct PixelCase {
   std::string name;
   Path path;
-  bool antialias;
+  Mode mode;
   std::vector<std::array<int, 3>> pixels;  // x, y, alpha
   friend void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -30,7 +34,8 @@ class FillPixels : public testing::TestWithParam<PixelCase> {};
 TEST_P(FillPixels, ExactCoverage) {
   const PixelCase& c = GetParam();
   Image img(40, 30);
-  img.canvas.Fill(c.path, kWhite, FillRule::NonZero, c.antialias);
+  img.canvas.SetFineCoverage(c.mode == Mode::Area);
+  img.canvas.Fill(c.path, kWhite, FillRule::NonZero, c.mode != Mode::Aliased);
   for (auto [x, y, a] : c.pixels) EXPECT_EQ(img.Alpha(x, y), a) << "pixel " << x << "," << y;
 }
 
@@ -52,25 +57,42 @@ Path Fragments() {
 INSTANTIATE_TEST_SUITE_P(
     Raster, FillPixels,
     testing::Values(
-        PixelCase{"FractionalColumns", Rect(10.25f, 5, 20.75f, 15), true,
+        PixelCase{"FractionalColumns", Rect(10.25f, 5, 20.75f, 15), Mode::Area,
                   {{9, 10, 0}, {10, 10, Expect(0.75)}, {15, 10, 255}, {20, 10, Expect(0.75)}, {21, 10, 0}}},
-        PixelCase{"FractionalCorner", Rect(10.25f, 5.5f, 20.75f, 15), true,
+        PixelCase{"FractionalCorner", Rect(10.25f, 5.5f, 20.75f, 15), Mode::Area,
                   {{10, 4, 0}, {10, 5, Expect(0.375)}, {15, 5, Expect(0.5)}, {15, 6, 255}}},
-        PixelCase{"HalfPixelTriangle", HalfPixelTriangle(), true, {{3, 3, Expect(0.5)}, {2, 3, 0}, {4, 3, 0}}},
-        PixelCase{"Diagonal", Polygon({{0, 0}, {8, 0}, {8, 8}}), true,
+        PixelCase{"HalfPixelTriangle", HalfPixelTriangle(), Mode::Area, {{3, 3, Expect(0.5)}, {2, 3, 0}, {4, 3, 0}}},
+        PixelCase{"Diagonal", Polygon({{0, 0}, {8, 0}, {8, 8}}), Mode::Area,
                   {{2, 2, Expect(0.5)}, {5, 5, Expect(0.5)}, {5, 2, 255}, {2, 5, 0}}},
-        PixelCase{"ShallowEdge", Polygon({{0, 10}, {32, 10}, {32, 12}}), true,
+        PixelCase{"ShallowEdge", Polygon({{0, 10}, {32, 10}, {32, 12}}), Mode::Area,
                   // Rows of a 1:16 slope: column x covers a trapezoid.
                   {{4, 10, Expect(4.5 / 16)}, {20, 11, Expect(4.5 / 16)}, {31, 10, 255}}},
-        PixelCase{"ClockwiseOrNot", Polygon({{10.25f, 15}, {20.75f, 15}, {20.75f, 5}, {10.25f, 5}}), true,
+        PixelCase{"ClockwiseOrNot", Polygon({{10.25f, 15}, {20.75f, 15}, {20.75f, 5}, {10.25f, 5}}), Mode::Area,
                   {{10, 10, Expect(0.75)}, {15, 10, 255}}},
-        PixelCase{"OpenFragments", Fragments(), true, {{5, 5, 255}, {14, 14, 255}, {4, 10, 0}, {15, 10, 0}}},
-        PixelCase{"OffLeftAndTop", Rect(-5.5f, -3, 3.25f, 2), true, {{0, 0, 255}, {2, 1, 255}, {3, 1, Expect(0.25)}, {0, 2, 0}}},
-        PixelCase{"OffRightAndBottom", Rect(35.5f, 28, 1000, 500), true, {{35, 29, Expect(0.5)}, {39, 29, 255}, {39, 27, 0}}},
-        PixelCase{"AliasedCentres", Rect(10.25f, 5.5f, 20.75f, 15.4f), false,
+        PixelCase{"OpenFragments", Fragments(), Mode::Area, {{5, 5, 255}, {14, 14, 255}, {4, 10, 0}, {15, 10, 0}}},
+        PixelCase{"OffLeftAndTop", Rect(-5.5f, -3, 3.25f, 2), Mode::Area, {{0, 0, 255}, {2, 1, 255}, {3, 1, Expect(0.25)}, {0, 2, 0}}},
+        PixelCase{"OffRightAndBottom", Rect(35.5f, 28, 1000, 500), Mode::Area, {{35, 29, Expect(0.5)}, {39, 29, 255}, {39, 27, 0}}},
+        PixelCase{"AliasedCentres", Rect(10.25f, 5.5f, 20.75f, 15.4f), Mode::Aliased,
                   // Centres 10.5..20.5 across, 5.5..14.5 down (top edge inclusive).
                   {{9, 10, 0}, {10, 10, 255}, {20, 10, 255}, {21, 10, 0}, {15, 5, 255}, {15, 4, 0}, {15, 14, 255}, {15, 15, 0}}},
-        PixelCase{"AliasedNarrow", Rect(10.6f, 5, 20.4f, 6), false, {{10, 5, 0}, {11, 5, 255}, {19, 5, 255}, {20, 5, 0}}}),
+        PixelCase{"AliasedNarrow", Rect(10.6f, 5, 20.4f, 6), Mode::Aliased, {{10, 5, 0}, {11, 5, 255}, {19, 5, 255}, {20, 5, 0}}},
+        // Samples of pixel column 10 lie at x = 10 + 3/8, 7/8, 1/8, 5/8 on rows
+        // 1/8, 3/8, 5/8, 7/8 down; a sample on a left or top edge is inside,
+        // one on a right or bottom edge outside.
+        PixelCase{"QuartersLeftEdges", Rect(10.125f, 5, 20, 15), Mode::Quarters,
+                  {{9, 10, 0}, {10, 10, 255}, {11, 10, 255}}},
+        PixelCase{"QuartersJustPastASample", Rect(10.13f, 5, 20.875f, 15), Mode::Quarters,
+                  {{10, 10, 192}, {20, 10, 192}, {21, 10, 0}}},
+        PixelCase{"QuartersTwipPastABoundary", Rect(10.45f, 5.05f, 20.05f, 15.05f), Mode::Quarters,
+                  // Exact area would give 55%, 95% and 5%.
+                  {{10, 10, 128}, {15, 5, 255}, {20, 10, 0}, {15, 15, 0}, {19, 14, 255}}},
+        PixelCase{"QuartersMissEveryColumnSample", Rect(10.88f, 5, 20.1f, 15), Mode::Quarters,
+                  {{10, 10, 0}, {11, 10, 255}, {20, 10, 0}}},
+        PixelCase{"QuartersCorner", Rect(10.45f, 5.45f, 20.9f, 15.6f), Mode::Quarters,
+                  // Only the sample at (5/8, 7/8) of the corner pixel is inside.
+                  {{10, 5, 64}, {15, 5, 128}, {10, 10, 128}, {20, 10, 255}, {15, 15, 128}, {20, 15, 128}}},
+        PixelCase{"QuartersDiagonal", Polygon({{0, 0}, {8, 0}, {8, 8}}), Mode::Quarters,
+                  {{2, 2, 128}, {5, 5, 128}, {5, 2, 255}, {2, 5, 0}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RasterFill, PixelAlignedSquareLeavesTheRestUntouched) {
@@ -118,7 +140,7 @@ Path Circle(double cx, double cy, double r) {
 }
 
 // The coverage of every pixel adds up to the shape's area, whatever the slopes.
-TEST(RasterFill, CoverageSumsToArea) {
+TEST(RasterFill, FineCoverageSumsToArea) {
   const Path shapes[] = {
       Polygon({{1.3f, 2.7f}, {37.9f, 9.1f}, {12.2f, 28.6f}}),
       Polygon({{3.1f, 3.3f}, {36.4f, 4.05f}, {35.7f, 26.2f}, {20.1f, 14.9f}, {4.2f, 27.7f}}),
@@ -128,10 +150,35 @@ TEST(RasterFill, CoverageSumsToArea) {
   };
   for (const Path& shape : shapes) {
     Image img(40, 30);
+    img.canvas.SetFineCoverage(true);
     img.canvas.Fill(shape, kWhite, FillRule::NonZero, true);
     // Each partly covered pixel may round by half a level.
     EXPECT_NEAR(img.Area(), Shoelace(shape), 0.2) << "shape " << (&shape - shapes);
   }
+}
+
+// Four samples a pixel: every coverage is a whole number of quarters, under
+// either fill rule, and the total stays near the area.
+TEST(RasterFill, SampledCoverageComesInQuarters) {
+  const Path shapes[] = {
+      Polygon({{1.3f, 2.7f}, {37.9f, 9.1f}, {12.2f, 28.6f}}),
+      Polygon({{0.1f, 29.9f}, {39.9f, 29.2f}, {0.2f, 28.1f}}),
+      Circle(20.4, 15.7, 9.3),
+  };
+  for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd})
+    for (const Path& shape : shapes) {
+      Image img(40, 30);
+      img.canvas.Fill(shape, kWhite, rule, true);
+      int partial = 0;
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+          const int a = img.Alpha(x, y);
+          EXPECT_TRUE(a == 0 || a == 64 || a == 128 || a == 192 || a == 255) << x << "," << y << ": " << a;
+          partial += a != 0 && a != 255;
+        }
+      EXPECT_GT(partial, 0);
+      EXPECT_NEAR(img.Area(), Shoelace(shape), 0.05 * Shoelace(shape) + 1) << "shape " << (&shape - shapes);
+    }
 }
 
 // Flattened curves stay within the tolerance of the true curve.

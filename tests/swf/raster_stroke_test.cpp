@@ -38,6 +38,8 @@ class StrokeShapes : public testing::TestWithParam<StrokeCase> {};
 TEST_P(StrokeShapes, AreaAndPixels) {
   const StrokeCase& c = GetParam();
   Image img(64, 64);
+  // Exact-area coverage, so the painted alpha measures the outline's area.
+  img.canvas.SetFineCoverage(true);
   img.canvas.StrokePath(c.path, c.stroke, kWhite, true);
   EXPECT_NEAR(img.Area(), c.area, c.tolerance);
   for (auto [x, y, a] : c.pixels) EXPECT_EQ(img.Alpha(x, y), a) << "pixel " << x << "," << y;

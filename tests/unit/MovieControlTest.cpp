@@ -23,13 +23,13 @@ constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF
 std::string Str(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
 // 100 x 100 on blue at 20 fps; a red box over the top-right quarter whose
-// left edge (50.1 px) falls inside a pixel. Frame 2 sends "hello", frame 3
+// left edge (50.2 px) falls between the samples of a pixel. Frame 2 sends "hello", frame 3
 // "restart" and "last"; the timeline loops.
 std::string Movie() {
   MovieWriter m(6, 100, 100, 20);
   m.Background({0, 0, 255, 255});
   swf::test::ShapeBuilder b;
-  b.Rectangle(1002, 0, 998, 1000, b.AddSolidFill({255, 0, 0, 255}));
+  b.Rectangle(1004, 0, 996, 1000, b.AddSolidFill({255, 0, 0, 255}));
   m.DefineShape(b.Build(1));
   m.PlaceNew(1, 1).ShowFrame();
   m.DoAction(Actions().GetURL("FSCommand:hello", "world")).ShowFrame();
