@@ -644,12 +644,11 @@ struct Box {
   int x0, y0, width, height;
 };
 
-template <class Cov, class Painter>
-void Rasterize(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi, bool antialias, Painter& painter) {
-  const int stride = box.width + 2;
-  const int words = (stride + 63) / 64;
-  const int bandRows = std::clamp(kBandCells / stride, 1, box.height);
-  const std::size_t accSize = static_cast<std::size_t>(bandRows) * stride;
+// Sizes the scratch rows for a band of `bandRows` pixel rows, each of
+// `samplesPerRow` accumulator rows, and points the painter's colour row at it.
+template <class Painter>
+void PrepareScratch(Scratch& s, int stride, int words, int bandRows, int samplesPerRow, Painter& painter) {
+  const std::size_t accSize = static_cast<std::size_t>(bandRows) * samplesPerRow * stride;
   const std::size_t maskSize = static_cast<std::size_t>(bandRows) * words;
   if (s.acc.size() < accSize) s.acc.resize(accSize, 0.0f);
   if (s.mask.size() < maskSize) s.mask.resize(maskSize, 0);
@@ -658,6 +657,14 @@ void Rasterize(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi,
   if constexpr (requires { painter.colors; }) painter.colors = s.colors.data();
   if constexpr (requires { painter.inner.colors; }) painter.inner.colors = s.colors.data();
   if constexpr (requires { painter.inner.inner.colors; }) painter.inner.inner.colors = s.colors.data();
+}
+
+template <class Cov, class Painter>
+void Rasterize(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi, bool antialias, Painter& painter) {
+  const int stride = box.width + 2;
+  const int words = (stride + 63) / 64;
+  const int bandRows = std::clamp(kBandCells / stride, 1, box.height);
+  PrepareScratch(s, stride, words, bandRows, 1, painter);
 
   Band band{s.acc.data(), s.mask.data(), stride, words, box.width, 0, 0};
   for (int row0 = 0; row0 < box.height; row0 += bandRows) {
@@ -688,15 +695,7 @@ void RasterizeSuper(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int r
   const int stride = box.width + 2;  // one sample row
   const int words = (stride + 63) / 64;
   const int bandRows = std::clamp(kBandCells / (4 * stride), 1, box.height);
-  const std::size_t accSize = static_cast<std::size_t>(bandRows) * 4 * stride;
-  const std::size_t maskSize = static_cast<std::size_t>(bandRows) * words;
-  if (s.acc.size() < accSize) s.acc.resize(accSize, 0.0f);
-  if (s.mask.size() < maskSize) s.mask.resize(maskSize, 0);
-  if (s.cov.size() < static_cast<std::size_t>(stride)) s.cov.resize(stride);
-  if (s.colors.size() < static_cast<std::size_t>(stride)) s.colors.resize(stride);
-  if constexpr (requires { painter.colors; }) painter.colors = s.colors.data();
-  if constexpr (requires { painter.inner.colors; }) painter.inner.colors = s.colors.data();
-  if constexpr (requires { painter.inner.inner.colors; }) painter.inner.inner.colors = s.colors.data();
+  PrepareScratch(s, stride, words, bandRows, 4, painter);
 
   SuperBand band{s.acc.data(), s.mask.data(), stride, words, box.width, 0, 0};
   for (int row0 = 0; row0 < box.height; row0 += bandRows) {

@@ -8,7 +8,6 @@
 #include <iterator>
 #include <map>
 #include <tuple>
-#include <sstream>
 
 #include "swf/Player.h"
 #include "tests/support/SwfActionsExtra.h"
@@ -28,36 +27,17 @@ using Args = std::vector<Actions::PushValue>;
 // 2024-02-29 13:05:09.123 UTC, a Thursday in a leap year.
 constexpr double kNow = 1709211909123.0;
 
-// Pushes the value of a dotted path: a variable, then its members.
-Actions& Get(Actions& a, const std::string& path) {
-  std::stringstream ss(path);
-  std::string part;
-  bool first = true;
-  while (std::getline(ss, part, '.')) {
-    a.Push({part}).Op(first ? op::GetVariable : op::GetMember);
-    first = false;
-  }
-  return a;
-}
-void PushArgs(Actions& a, const Args& args) {
-  for (auto it = args.rbegin(); it != args.rend(); ++it) a.Push({*it});
-  a.Push({static_cast<int>(args.size())});
-}
-// path.method(args), left on the stack.
+// Short names for the shared script builders.
+Actions& Get(Actions& a, const std::string& path) { return test::GetPath(a, path); }
+void PushArgs(Actions& a, const Args& args) { test::PushCallArgs(a, args); }
 Actions& CallM(Actions& a, const std::string& path, const std::string& method, const Args& args = {}) {
-  PushArgs(a, args);
-  Get(a, path);
-  return a.Push({method}).Op(op::CallMethod);
+  return test::CallPath(a, path, method, args);
 }
-// trace(path.method(args))
 Actions& TraceM(Actions& a, const std::string& path, const std::string& method, const Args& args = {}) {
-  return CallM(a, path, method, args).Trace();
+  return test::TracePath(a, path, method, args);
 }
-// var = new Class(args)
 Actions& New(Actions& a, const std::string& var, const std::string& cls, const Args& args = {}) {
-  a.Push({var});
-  PushArgs(a, args);
-  return a.Push({cls}).Op(op::NewObject).Op(op::SetVariable);
+  return test::NewVar(a, var, cls, args);
 }
 // trace(fn(args))
 Actions& TraceF(Actions& a, const std::string& fn, const Args& args) {
