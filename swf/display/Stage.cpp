@@ -150,10 +150,10 @@ void Stage::DeliverDataLoads() {
     bool& flag;
     ~Leave() { flag = false; }
   } leave{inQueue_};
-  for (auto& [target, text] : loads) {
+  for (auto& load : loads) {
     if (budgetExceeded_ || !root_) return;
     Interpreter in(*this, root_->serial);
-    RunGuarded(*this, [&] { in.CallMethod(target, "onData", {text}); });
+    RunGuarded(*this, [&] { in.CallMethod(load.first, "onData", {load.second}); });
   }
 }
 
