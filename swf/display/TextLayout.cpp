@@ -646,7 +646,12 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
       if (!a.f->kerning || !a.font || a.font != b.font || a.font->kerning.empty() || a.c > 0xFFFF || b.c > 0xFFFF)
         continue;
       auto it = a.font->kerning.find((static_cast<std::uint32_t>(a.c) << 16) | static_cast<std::uint32_t>(b.c));
-      if (it != a.font->kerning.end()) a.advance += it->second * a.scale;
+      if (it == a.font->kerning.end()) continue;
+      if (a.glyph && a.font->hasLayout && !(device_ && device_->Owns(a.font)))
+        // The pair's adjustment joins the advance before the fraction is dropped.
+        a.advance = std::floor((a.glyph->advance + it->second) * a.scale) + a.f->letterSpacing;
+      else
+        a.advance += it->second * a.scale;
     }
   const TextFormat fallback = spans.empty() ? FieldFormat(field) : spans.back().format;
   const double gutter = 40;
@@ -689,6 +694,11 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
         const Item& it = para[k];
         double a = it.font && it.font->ascent > 0 ? it.font->ascent * it.scale : it.f->size * 0.9;
         double d = it.font && it.font->descent > 0 ? it.font->descent * it.scale : it.f->size * 0.25;
+        // Embedded metrics come in whole twips, the fraction dropped, as advances do.
+        if (it.font && it.font->hasLayout && !(device_ && device_->Owns(it.font))) {
+          a = std::floor(a);
+          d = std::floor(d);
+        }
         ascent = std::max(ascent, a);
         descent = std::max(descent, d);
       }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -591,6 +592,34 @@ TEST_P(FieldGolden, DrawsTheLaidOutText) {
 
 INSTANTIATE_TEST_SUITE_P(Text, FieldGolden, ::testing::ValuesIn(FieldCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextLayout, EmbeddedMetricsAndPairAdvancesDropTwipFractions) {
+  Movie movie;
+  Font font = BoxFont(1, 3, u"AB");
+  font.kerning[(u'A' << 16) | u'B'] = -500;
+  movie.characters[1].kind = Character::Kind::Font;
+  movie.characters[1].font = std::make_shared<Font>(font);
+  // At 12.5 px the em scales by 1/81.92: ascent 195.3, descent 48.8, advance 146.5 twips.
+  EditText e = Field("");
+  e.height = 250;
+  e.multiline = true;
+  TextFormat kerned = FieldFormat(e), plain = kerned;
+  kerned.kerning = true;
+  TextLayouter layouter(movie, nullptr);
+  struct Case {
+    TextFormat format;
+    double bx;  // where B stands after A
+  };
+  // A kerned pair's adjustment (-6.1) joins the advance before the fraction goes.
+  for (const Case& c : {Case{plain, 40 + 146}, Case{kerned, 40 + 140}}) {
+    TextLayout l = layouter.Layout(e, {{U"AB\nA", c.format}});
+    ASSERT_EQ(l.glyphs.size(), 3u);
+    EXPECT_EQ(l.glyphs[0].x, 40);
+    EXPECT_EQ(l.glyphs[0].y, 40 + 195);
+    EXPECT_EQ(l.glyphs[1].x, c.bx);
+    EXPECT_EQ(l.glyphs[2].y, 40 + 195 + 48 + 195);
+  }
+}
 
 TEST(TextField, ScriptSeesAndSetsItsText) {
   MovieWriter m(8, 240, 120);
