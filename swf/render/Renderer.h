@@ -121,7 +121,8 @@ class Renderer {
   void DrawField(const TextFieldState& field, const Matrix& m, const CxForm& cx);
   void DrawFieldText(const TextFieldState& field, const Matrix& m, const CxForm& cx);
   void DrawFieldBox(const TextFieldState& field, const Matrix& m, const CxForm& cx);
-  void DrawGlyph(const Shape& glyph, const Matrix& m, Rgba color);
+  // em: the glyph's em square in its own units.
+  void DrawGlyph(const Shape& glyph, double em, const Matrix& m, Rgba color);
   void FillRect(const Rect& r, const Matrix& m, Rgba color);
   void TextExtent(const Rect& bounds, const Matrix& m, DeviceBox& box);
   void FieldExtent(const TextFieldState& field, const Matrix& m, DeviceBox& box);

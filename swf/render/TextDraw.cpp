@@ -20,9 +20,21 @@ raster::Point Map(const Matrix& m, double x, double y) {
 
 Matrix Place(double x, double y, double scale) { return Matrix{scale, 0, 0, scale, x, y}; }
 
+// Glyph curves are cut into lines in the glyph's own space, to a tenth of a
+// pixel at an em of 1024 px, so that any size shows them close to the true
+// curve: a step h of the parameter strays |p0 - 2c + p1| h^2 / 4 from it.
+constexpr int kMaxGlyphCurvePieces = 64;
+int GlyphCurvePieces(const ShapeGeometry::Segment& s, double em) {
+  const double tolerance = std::max(em, 1.0) / 10240;
+  const double dx = s.x0 - 2 * s.cx + s.x1, dy = s.y0 - 2 * s.cy + s.y1;
+  const double n = std::ceil(std::sqrt(std::hypot(dx, dy) / (4 * tolerance)));
+  if (!(n < kMaxGlyphCurvePieces)) return kMaxGlyphCurvePieces;
+  return std::max(1, static_cast<int>(n));
+}
+
 }  // namespace
 
-void Renderer::DrawGlyph(const Shape& glyph, const Matrix& m, Rgba color) {
+void Renderer::DrawGlyph(const Shape& glyph, double em, const Matrix& m, Rgba color) {
   const ShapeGeometry& g = Geometry(glyph);
   raster::Paint paint;
   paint.color = maskMode_ ? raster::Rgba{255, 255, 255, 255} : raster::Rgba{color.r, color.g, color.b, color.a};
@@ -30,8 +42,11 @@ void Renderer::DrawGlyph(const Shape& glyph, const Matrix& m, Rgba color) {
   for (const auto& grp : g.groups)
     for (const auto& part : grp.fills) {
       if (part.segments.empty()) continue;
-      if (part.segments.size() > budget_) return Stop(Limit::DrawEdges);
-      budget_ -= part.segments.size();
+      // Every piece of a cut curve counts against the frame's edges.
+      std::size_t edges = 0;
+      for (const auto& s : part.segments) edges += s.curve ? static_cast<std::size_t>(GlyphCurvePieces(s, em)) : 1;
+      if (edges > budget_) return Stop(Limit::DrawEdges);
+      budget_ -= edges;
       raster::Path path;
       bool have = false;
       raster::Point last{};
@@ -39,8 +54,17 @@ void Renderer::DrawGlyph(const Shape& glyph, const Matrix& m, Rgba color) {
         raster::Point p0 = Map(m, s.x0, s.y0);
         if (!have || p0.x != last.x || p0.y != last.y) path.MoveTo(p0);
         raster::Point p1 = Map(m, s.x1, s.y1);
-        if (s.curve) path.QuadTo(Map(m, s.cx, s.cy), p1);
-        else path.LineTo(p1);
+        if (s.curve) {
+          const int n = GlyphCurvePieces(s, em);
+          for (int i = 1; i < n; ++i) {
+            const double t = static_cast<double>(i) / n, u = 1 - t;
+            path.LineTo(Map(m, u * u * s.x0 + 2 * t * u * s.cx + t * t * s.x1,
+                            u * u * s.y0 + 2 * t * u * s.cy + t * t * s.y1));
+          }
+          path.LineTo(p1);
+        } else {
+          path.LineTo(p1);
+        }
         last = p1;
         have = true;
       }
@@ -98,7 +122,7 @@ void Renderer::DrawStaticText(const StaticText& text, const Matrix& m, const CxF
     for (const GlyphEntry& g : r.glyphs) {
       // Indexes past the font's glyphs draw nothing but still advance.
       if (font && g.index < font->glyphs.size())
-        DrawGlyph(font->glyphs[g.index].shape, tm * Place(x, y, height / font->emSize), shown);
+        DrawGlyph(font->glyphs[g.index].shape, font->emSize, tm * Place(x, y, height / font->emSize), shown);
       x += g.advance;
     }
   }
@@ -179,7 +203,7 @@ void Renderer::DrawFieldText(const TextFieldState& field, const Matrix& m, const
     if (Stopped()) return;
     // Lines run downwards: the rest lie below the field, where nothing shows.
     if (g.y - g.size > e.bounds.yMax) break;
-    DrawGlyph(*g.shape, m * Place(g.x, g.y, g.scale), cx.Apply(g.color));
+    DrawGlyph(*g.shape, g.scale > 0 ? g.size / g.scale : 1024, m * Place(g.x, g.y, g.scale), cx.Apply(g.color));
   }
   if (field.focused && field.caret < field.layout.stops.size()) {
     // A steady one-pixel caret in the field's text colour.

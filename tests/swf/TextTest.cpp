@@ -1,6 +1,7 @@
 // Fonts, static texts and text fields: reading, HTML, layout, drawing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -442,6 +443,53 @@ TEST(StaticTextDraw, ColoursOffsetsAndHeights) {
   p.Load(StaticTextMovie(3, true));
   p.Advance();
   ExpectGolden(RenderImage(p, 200, 80), "text_static_records");
+}
+
+TEST(StaticTextDraw, GlyphCurvesFollowTheTrueOutline) {
+  // One glyph: the area under a parabola as wide as the em and a quarter of it high.
+  Font font = BoxFont(1, 3, u"A");
+  ShapeBuilder b(1);
+  auto fill = b.AddSolidFill({0, 0, 0, 255});
+  b.MoveTo(0, 0).Styles(0, fill, 0).CurveTo(10240, -10240, 20480, 0).LineTo(0, 0);
+  font.glyphs[0].shape = b.Build(0);
+  font.glyphs[0].shape.fills.clear();
+  font.glyphs[0].bounds = Rect{0, 20480, -5120, 0};
+  MovieWriter m(8, 240, 120);
+  m.Background({255, 255, 255, 255});
+  DefineFont(m, font);
+  StaticText t;
+  t.id = 2;
+  t.bounds = {0, 200 * T, -60 * T, 0};
+  const double ox = 10.35, oy = 75.65, size = 180;  // pixels
+  t.matrix = Translate(207, 1513);
+  TextRecord r;
+  r.fontId = 1;
+  r.height = static_cast<std::uint16_t>(size * T);
+  r.color = Rgba{0, 0, 0, 255};
+  r.glyphs = {{0, 0}};
+  t.records.push_back(r);
+  DefineText(m, t);
+  m.PlaceNew(1, 2).ShowFrame();
+  Player p;
+  p.SetQuality("low");
+  p.Load(m.Bytes());
+  p.Advance();
+  const test::Image img = RenderImage(p, 240, 120);
+  // Aliased pixels take their centre's side of the curve, unless it lies
+  // closer to the curve than a fiftieth of a pixel.
+  int checked = 0, wrong = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const double u = (x + 0.5 - ox) / size, above = oy - (y + 0.5);
+      if (u <= 0 || u >= 1 || above <= 0.05) continue;
+      const double top = size * u * (1 - u), slope = 1 - 2 * u;
+      if (std::fabs(above - top) / std::sqrt(1 + slope * slope) < 0.02) continue;
+      const bool inside = above < top;
+      ++checked;
+      wrong += inside != (img.At(x, y)[0] < 128);
+    }
+  EXPECT_GT(checked, 5000);
+  EXPECT_EQ(wrong, 0);
 }
 
 // Script calls on a field named f: f.method(args), a result traced or dropped.
