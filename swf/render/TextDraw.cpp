@@ -34,8 +34,12 @@ int GlyphCurvePieces(const ShapeGeometry::Segment& s, double em) {
 
 }  // namespace
 
-void Renderer::DrawGlyph(const Shape& glyph, double em, const Matrix& m, Rgba color) {
+void Renderer::DrawGlyph(const Shape& glyph, double em, const Matrix& place, Rgba color) {
   const ShapeGeometry& g = Geometry(glyph);
+  // A glyph's origin lands on the device's twip grid, halves rounded up.
+  Matrix m = place;
+  m.tx = std::floor(m.tx * 20 + 0.5) / 20;
+  m.ty = std::floor(m.ty * 20 + 0.5) / 20;
   raster::Paint paint;
   paint.color = maskMode_ ? raster::Rgba{255, 255, 255, 255} : raster::Rgba{color.r, color.g, color.b, color.a};
   if (!maskMode_ && color.a == 0) return;

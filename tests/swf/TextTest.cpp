@@ -492,6 +492,38 @@ TEST(StaticTextDraw, GlyphCurvesFollowTheTrueOutline) {
   EXPECT_EQ(wrong, 0);
 }
 
+TEST(StaticTextDraw, GlyphOriginsLandOnWholeTwips) {
+  // At 31/32 scale the pen stands at 976.5 twips: rounded up to 977, the
+  // box's right edge (946.3 twips on) passes the centre of pixel 98 (1970).
+  MovieWriter m(8, 240, 120);
+  m.Background({255, 255, 255, 255});
+  DefineFont(m, BoxFont(1, 3, u"A"));
+  StaticText t;
+  t.id = 2;
+  t.bounds = {0, 200 * T, 0, 100 * T};
+  t.matrix = Matrix{31.0 / 32, 0, 0, 31.0 / 32, 0, 0};
+  TextRecord r;
+  r.fontId = 1;
+  r.height = 2100;
+  r.color = Rgba{0, 0, 0, 255};
+  r.x = 1008;
+  r.y = 2000;
+  r.glyphs = {{0, 0}};
+  t.records.push_back(r);
+  DefineText(m, t);
+  m.PlaceNew(1, 2).ShowFrame();
+  Player p;
+  p.SetQuality("low");
+  p.Load(m.Bytes());
+  p.Advance();
+  const test::Image img = RenderImage(p, 240, 120);
+  // Columns 49 (left edge at 48.85 px) to 98, on a row below the notch.
+  EXPECT_GT(img.At(48, 80)[0], 128);
+  EXPECT_LT(img.At(49, 80)[0], 128);
+  EXPECT_LT(img.At(98, 80)[0], 128);
+  EXPECT_GT(img.At(99, 80)[0], 128);
+}
+
 // Script calls on a field named f: f.method(args), a result traced or dropped.
 using PV = Actions::PushValue;
 struct FieldScript {
