@@ -32,6 +32,14 @@ int GlyphCurvePieces(const ShapeGeometry::Segment& s, double em) {
   return std::max(1, static_cast<int>(n));
 }
 
+// A field's text colour reaches its glyphs as a multiplier of white in 8.8
+// fixed point, the fraction dropped: full channels stay full, the rest lose
+// a step (#FF99CC shows as 255, 152, 203).
+Rgba FieldInk(Rgba c) {
+  auto channel = [](std::uint8_t v) { return static_cast<std::uint8_t>((255 * (v * 256 / 255)) >> 8); };
+  return {channel(c.r), channel(c.g), channel(c.b), c.a};
+}
+
 }  // namespace
 
 void Renderer::DrawGlyph(const Shape& glyph, double em, const Matrix& place, Rgba color) {
@@ -207,7 +215,7 @@ void Renderer::DrawFieldText(const TextFieldState& field, const Matrix& m, const
     if (Stopped()) return;
     // Lines run downwards: the rest lie below the field, where nothing shows.
     if (g.y - g.size > e.bounds.yMax) break;
-    DrawGlyph(*g.shape, g.scale > 0 ? g.size / g.scale : 1024, m * Place(g.x, g.y, g.scale), cx.Apply(g.color));
+    DrawGlyph(*g.shape, g.scale > 0 ? g.size / g.scale : 1024, m * Place(g.x, g.y, g.scale), cx.Apply(FieldInk(g.color)));
   }
   if (field.focused && field.caret < field.layout.stops.size()) {
     // A steady one-pixel caret in the field's text colour.

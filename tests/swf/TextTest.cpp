@@ -701,6 +701,48 @@ TEST(TextLayout, EmbeddedMetricsAndPairAdvancesDropTwipFractions) {
   }
 }
 
+TEST(TextField, TextColourReachesGlyphsAsAFixedPointMultiplier) {
+  // Full and empty channels stay, the rest lose a step; static text keeps its colour.
+  struct Case {
+    Rgba set, field, text;
+  };
+  for (const Case& c : {Case{{255, 153, 204, 255}, {255, 152, 203, 255}, {255, 153, 204, 255}},
+                        Case{{1, 128, 254, 255}, {0, 127, 253, 255}, {1, 128, 254, 255}},
+                        Case{{0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}}}) {
+    MovieWriter m(8, 240, 120);
+    m.Background({40, 40, 40, 255});
+    DefineFont(m, BoxFont(1, 3, u"A"));
+    EditText e = Field("A");
+    e.border = false;
+    e.color = c.set;
+    DefineEditText(m, e);
+    StaticText t;
+    t.id = 4;
+    t.version = 2;
+    t.bounds = {0, 100 * T, 0, 60 * T};
+    TextRecord r;
+    r.fontId = 1;
+    r.height = 40 * T;
+    r.color = c.set;
+    r.x = 120 * T;
+    r.y = 50 * T;
+    r.glyphs = {{0, 0}};
+    t.records.push_back(r);
+    DefineText(m, t);
+    m.PlaceNew(1, 3).PlaceNew(2, 4).ShowFrame();
+    Player p;
+    p.SetQuality("low");
+    p.Load(m.Bytes());
+    p.Advance();
+    const test::Image img = RenderImage(p, 240, 120);
+    // Inside the field's box glyph (16 px, from 2 px in) and the static one (40 px at 120 px).
+    const std::uint8_t* f = img.At(3, 10);
+    const std::uint8_t* s = img.At(125, 40);
+    EXPECT_EQ((Rgba{f[0], f[1], f[2], f[3]}), c.field);
+    EXPECT_EQ((Rgba{s[0], s[1], s[2], s[3]}), c.text);
+  }
+}
+
 TEST(TextField, ScriptSeesAndSetsItsText) {
   MovieWriter m(8, 240, 120);
   DefineFont(m, BoxFont(1, 3, u"ABCD "));
