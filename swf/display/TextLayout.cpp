@@ -694,11 +694,8 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
         const Item& it = para[k];
         double a = it.font && it.font->ascent > 0 ? it.font->ascent * it.scale : it.f->size * 0.9;
         double d = it.font && it.font->descent > 0 ? it.font->descent * it.scale : it.f->size * 0.25;
-        // Embedded metrics come in whole twips, the fraction dropped, as advances do.
-        if (it.font && it.font->hasLayout && !(device_ && device_->Owns(it.font))) {
-          a = std::floor(a);
-          d = std::floor(d);
-        }
+        // An embedded ascent comes in whole twips, the fraction dropped, as advances do.
+        if (it.font && it.font->hasLayout && !(device_ && device_->Owns(it.font))) a = std::floor(a);
         ascent = std::max(ascent, a);
         descent = std::max(descent, d);
       }

@@ -673,7 +673,7 @@ TEST_P(FieldGolden, DrawsTheLaidOutText) {
 INSTANTIATE_TEST_SUITE_P(Text, FieldGolden, ::testing::ValuesIn(FieldCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TextLayout, EmbeddedMetricsAndPairAdvancesDropTwipFractions) {
+TEST(TextLayout, EmbeddedAscentAndPairAdvancesDropTwipFractions) {
   Movie movie;
   Font font = BoxFont(1, 3, u"AB");
   font.kerning[(u'A' << 16) | u'B'] = -500;
@@ -697,7 +697,8 @@ TEST(TextLayout, EmbeddedMetricsAndPairAdvancesDropTwipFractions) {
     EXPECT_EQ(l.glyphs[0].x, 40);
     EXPECT_EQ(l.glyphs[0].y, 40 + 195);
     EXPECT_EQ(l.glyphs[1].x, c.bx);
-    EXPECT_EQ(l.glyphs[2].y, 40 + 195 + 48 + 195);
+    // The descent keeps its fraction.
+    EXPECT_DOUBLE_EQ(l.glyphs[2].y, 40 + 195 + 4000 * 250 / 20480.0 + 195);
   }
 }
 
