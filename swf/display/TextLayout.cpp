@@ -709,7 +709,8 @@ TextLayout TextLayouter::Layout(const EditText& field, const std::vector<TextSpa
       for (std::size_t k = end; k > i && para[k - 1].c == U' '; --k) shown -= para[k - 1].advance;
       double x = left + indent;
       if (pf.align == 1) x = left + width - shown;
-      else if (pf.align == 2) x = left + indent + (width - indent - shown) / 2;
+      // Centred lines start on a whole twip, a half dropped.
+      else if (pf.align == 2) x = left + indent + std::floor((width - indent - shown) / 2);
       // Justified lines that wrapped share their spare room among their
       // inner blanks; a paragraph's last line stays flush left.
       std::size_t inked = end;

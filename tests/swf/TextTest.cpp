@@ -702,6 +702,20 @@ TEST(TextLayout, EmbeddedAscentAndPairAdvancesDropTwipFractions) {
   }
 }
 
+TEST(TextLayout, CentredLinesStartOnAWholeTwip) {
+  Movie movie;
+  movie.characters[1].kind = Character::Kind::Font;
+  movie.characters[1].font = std::make_shared<Font>(BoxFont(1, 3, u"A"));
+  EditText e = Field("", 2);
+  e.bounds = {0, 4401, 0, 2000};
+  e.height = 250;
+  TextLayouter layouter(movie, nullptr);
+  // 4321 twips of room less a 146-twip glyph leave 2087.5 on each side.
+  TextLayout l = layouter.Layout(e, {{U"A", FieldFormat(e)}});
+  ASSERT_EQ(l.glyphs.size(), 1u);
+  EXPECT_EQ(l.glyphs[0].x, 40 + 2087);
+}
+
 TEST(TextField, TextColourReachesGlyphsAsAFixedPointMultiplier) {
   // Full and empty channels stay, the rest lose a step; static text keeps its colour.
   struct Case {
