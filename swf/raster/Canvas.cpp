@@ -175,6 +175,7 @@ struct Scratch {
   std::vector<std::uint32_t> colors;  // paint colours of the current run
   std::vector<std::uint8_t> clipped;  // coverage of the current row after the clip
   std::vector<std::uint32_t> keep;    // pixels a windowed run must not change
+  std::vector<std::uint8_t> owners;   // a shape's fill per sample, 4 a pixel; zero between shapes
   Path outline;                  // stroke outline
 };
 
@@ -413,14 +414,21 @@ void SweepRow(float* acc, std::uint64_t* mask, int words, int width, std::uint8_
 // Sums the four sample rows of one pixel row, zeroing their cells and the
 // mask, and hands the painter runs as SweepRow does: a pixel's coverage is
 // a quarter per sample inside.
-template <class Inside, class Painter>
+// With kBits the painter gets which samples are inside (bit j: quarter row
+// j) instead of a coverage level.
+template <class Inside, bool kBits, class Painter>
 void SweepSuperRow(float* acc, int stride, std::uint64_t* mask, int words, int width, std::uint8_t* cov, Painter& p) {
   static constexpr std::uint8_t kLevels[5] = {0, 64, 128, 192, 255};
   float sum[4] = {0, 0, 0, 0};
   auto level = [&] {
     int n = 0;
-    for (float v : sum) n += Inside::Of(v) != 0;
-    return kLevels[n];
+    for (int j = 0; j < 4; ++j) {
+      if constexpr (kBits)
+        n |= (Inside::Of(sum[j]) != 0) << j;
+      else
+        n += Inside::Of(sum[j]) != 0;
+    }
+    return kBits ? static_cast<std::uint8_t>(n) : kLevels[n];
   };
   int x = 0, maskStart = -1;
   for (int w = 0; w < words; ++w) {
@@ -644,6 +652,80 @@ struct Box {
   int x0, y0, width, height;
 };
 
+// A paint made ready for one fill: one colour, or a shader.
+struct SettledPaint {
+  enum class Kind { Solid, Bitmap, Gradient } kind = Kind::Solid;
+  std::uint32_t solid = 0;
+  paint::Gradient gradient;
+  paint::BitmapShader bitmap;
+
+  // False when the paint can show nothing.
+  bool Settle(const Paint& spec) {
+    kind = Kind::Solid;
+    solid = 0;
+    if (spec.kind == Paint::Kind::Solid) {
+      solid = paint::Premultiply(spec.color);
+    } else if (spec.kind == Paint::Kind::Bitmap) {
+      if (!bitmap.Build(spec)) return false;
+      kind = Kind::Bitmap;
+    } else {
+      switch (gradient.Build(spec)) {
+        case paint::Gradient::Status::Nothing:
+          return false;
+        case paint::Gradient::Status::Flat:
+          solid = gradient.flatColor;
+          break;
+        case paint::Gradient::Status::Shaded:
+          kind = Kind::Gradient;
+          break;
+      }
+    }
+    return kind != Kind::Solid || solid != 0;
+  }
+  // Colours of pixels [a, b) of the run [x, x + len) on row y, shaded as the
+  // whole run would be, so they never depend on where a window cuts it.
+  const std::uint32_t* ShadePart(std::uint32_t* out, int x, int y, int len, int a, int b) const {
+    if (kind == Kind::Solid) {
+      std::fill_n(out, b - a, solid);
+      return out;
+    }
+    if (kind == Kind::Gradient) {
+      gradient.Shade(out, x, y, b - a, a - x);
+      return out;
+    }
+    bitmap.Shade(out, x, y, len);
+    return out + (a - x);
+  }
+};
+
+// Marks the samples a shape's fill covers as its own: a later fill takes a
+// sample from an earlier one, as it would cover it.
+struct OwnerPainter {
+  std::uint8_t* owners;  // canvas rows, 4 a pixel
+  int width;             // canvas width
+  std::uint8_t id;
+  std::uint8_t* row = nullptr;
+
+  void BeginRow(std::uint32_t*, int x0, int y) {
+    row = owners + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4;
+  }
+  void Put(std::uint8_t* o, int bits) const {
+    for (int j = 0; j < 4; ++j)
+      if ((bits >> j) & 1) o[j] = id;
+  }
+  void Const(int x, int len, int bits) {
+    if (bits == 15) {
+      std::memset(row + 4 * x, id, 4 * static_cast<std::size_t>(len));
+      return;
+    }
+    for (int i = x; i < x + len; ++i) Put(row + 4 * i, bits);
+  }
+  void Mask(int x, int len, const std::uint8_t* bits) {
+    for (int i = x; i < x + len; ++i)
+      if (bits[i]) Put(row + 4 * i, bits[i]);
+  }
+};
+
 // Sizes the scratch rows for a band of `bandRows` pixel rows, each of
 // `samplesPerRow` accumulator rows, and points the painter's colour row at it.
 template <class Painter>
@@ -690,7 +772,7 @@ void Rasterize(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi,
   }
 }
 
-template <class Inside, class Painter>
+template <class Inside, class Painter, bool kBits = false>
 void RasterizeSuper(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi, Painter& painter) {
   const int stride = box.width + 2;  // one sample row
   const int words = (stride + 63) / 64;
@@ -713,7 +795,7 @@ void RasterizeSuper(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int r
       }
       const int devY = box.y0 + row0 + r;
       painter.BeginRow(canvas.Row(devY) + box.x0, box.x0, devY);
-      SweepSuperRow<Inside>(a, stride, band.mask + r * words, words, box.width, s.cov.data(), painter);
+      SweepSuperRow<Inside, kBits>(a, stride, band.mask + r * words, words, box.width, s.cov.data(), painter);
     }
   }
 }
@@ -794,33 +876,7 @@ void Canvas::Clear(Rgba color) {
   for (int y = r.y0; y < r.y1; ++y) std::fill_n(Row(y) + r.x0, r.x1 - r.x0, c);
 }
 
-void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool antialias) {
-  if (width_ <= 0 || height_ <= 0) return;
-
-  // Settle the paint first: a fill that can show nothing stops here.
-  paint::Gradient gradient;
-  paint::BitmapShader bitmap;
-  std::uint32_t solid = 0;
-  bool isSolid = true;
-  if (paintSpec.kind == Paint::Kind::Solid) {
-    solid = paint::Premultiply(paintSpec.color);
-  } else if (paintSpec.kind == Paint::Kind::Bitmap) {
-    if (!bitmap.Build(paintSpec)) return;
-    isSolid = false;
-  } else {
-    switch (gradient.Build(paintSpec)) {
-      case paint::Gradient::Status::Nothing:
-        return;
-      case paint::Gradient::Status::Flat:
-        solid = gradient.flatColor;
-        break;
-      case paint::Gradient::Status::Shaded:
-        isSolid = false;
-        break;
-    }
-  }
-  if (isSolid && solid == 0) return;
-
+bool Canvas::PrepareEdges(const Path& path, bool antialias, FillArea& area) {
   Scratch& s = GetScratch();
   s.segs.clear();
   EdgeSink sink{static_cast<double>(width_), static_cast<double>(height_), Path::kTolerance, s.segs};
@@ -829,9 +885,9 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
   detail::WalkPath(path, sink);
   if (sink.full) {
     budget_->edgesOut = true;
-    return;
+    return false;
   }
-  if (s.segs.empty()) return;
+  if (s.segs.empty()) return false;
   if (sink.droppedRight) sink.maxX = static_cast<float>(width_);
 
   const int x0 = std::clamp(static_cast<int>(std::floor(sink.minX)), 0, width_);
@@ -841,11 +897,11 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
   if (clip_) {
     // Rows sum independently, so rows outside the clip are simply left out;
     // columns are cut by the painter, as the winding sums run from the left.
-    if (clip_->x0 >= clip_->x1 || x1 <= clip_->x0 || x0 >= clip_->x1) return;
+    if (clip_->x0 >= clip_->x1 || x1 <= clip_->x0 || x0 >= clip_->x1) return false;
     y0 = std::max(y0, clip_->y0);
     y1 = std::min(y1, clip_->y1);
   }
-  if (x0 >= x1 || y0 >= y1) return;
+  if (x0 >= x1 || y0 >= y1) return false;
   const Box box{x0, y0, x1 - x0, y1 - y0};
   if (budget_) {
     // Every band sweeps all edges; every row of the box is swept.
@@ -855,11 +911,11 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
     const std::uint64_t pixels = static_cast<std::uint64_t>(box.width) * static_cast<std::uint64_t>(box.height);
     if (edges > budget_->edges) {
       budget_->edgesOut = true;
-      return;
+      return false;
     }
     if (pixels > budget_->pixels) {
       budget_->pixelsOut = true;
-      return;
+      return false;
     }
     budget_->edges -= edges;
     budget_->pixels -= pixels;
@@ -871,7 +927,7 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
     rowHi = std::min(box.height, window_.y1 - y0);
     colLo = std::max(0, window_.x0 - x0);
     colHi = std::min(box.width, window_.x1 - x0);
-    if (rowLo >= rowHi || colLo >= colHi) return;
+    if (rowLo >= rowHi || colLo >= colHi) return false;
   }
   for (Seg& seg : s.segs) {
     seg.x0 -= static_cast<float>(x0);
@@ -879,21 +935,153 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
     seg.y0 -= static_cast<float>(y0);
     seg.y1 -= static_cast<float>(y0);
   }
+  area = {box.x0, box.y0, box.width, box.height, rowLo, rowHi, colLo, colHi};
+  return true;
+}
+
+void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool antialias) {
+  if (width_ <= 0 || height_ <= 0) return;
+
+  // Settle the paint first: a fill that can show nothing stops here.
+  SettledPaint paint;
+  if (!paint.Settle(paintSpec)) return;
+
+  FillArea area;
+  if (!PrepareEdges(path, antialias, area)) return;
+  Scratch& s = GetScratch();
+  const Box box{area.x0, area.y0, area.width, area.height};
+  const int rowLo = area.rowLo, rowHi = area.rowHi, colLo = area.colLo, colHi = area.colHi;
 
   if (clip_ && s.clipped.size() < static_cast<std::size_t>(box.width + 2)) s.clipped.resize(box.width + 2);
-  if (isSolid) {
-    SolidPainter painter{solid, (solid >> 24) == 255};
+  if (paint.kind == SettledPaint::Kind::Solid) {
+    SolidPainter painter{paint.solid, (paint.solid >> 24) == 255};
     if (clip_) {
       ClippedPainter<SolidPainter> clipped{painter, *clip_, s.clipped.data()};
       RasterizeIn(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, clipped);
     } else {
       RasterizeIn(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, painter);
     }
-  } else if (paintSpec.kind == Paint::Kind::Bitmap) {
-    ShadeFill(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, bitmap);
+  } else if (paint.kind == SettledPaint::Kind::Bitmap) {
+    ShadeFill(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, paint.bitmap);
   } else {
-    ShadeFill(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, gradient);
+    ShadeFill(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, paint.gradient);
   }
+}
+
+void Canvas::FillShape(const std::vector<ShapeFill>& fills, FillRule rule, bool antialias) {
+  // Aliased, a pixel goes to one fill whole; in a layer, exact areas add up.
+  // Either way the fills can go down one by one.
+  if (!antialias || fine_ || fills.size() < 2 || fills.size() > 255) {
+    for (const ShapeFill& f : fills) Fill(*f.path, f.paint, rule, antialias);
+    return;
+  }
+  if (width_ <= 0 || height_ <= 0) return;
+  Scratch& s = GetScratch();
+  thread_local std::vector<SettledPaint> paints;
+  if (paints.size() < fills.size()) paints.resize(fills.size());
+  const std::size_t ownerBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
+  if (s.owners.size() < ownerBytes) s.owners.resize(ownerBytes, 0);
+
+  // Each sample goes to the last fill that covers it.
+  IntRect written;
+  for (std::size_t i = 0; i < fills.size(); ++i) {
+    if (!paints[i].Settle(fills[i].paint)) continue;
+    FillArea area;
+    if (!PrepareEdges(*fills[i].path, true, area)) continue;
+    const Box box{area.x0, area.y0, area.width, area.height};
+    OwnerPainter owner{s.owners.data(), width_, static_cast<std::uint8_t>(i + 1)};
+    if (rule == FillRule::EvenOdd)
+      RasterizeSuper<EvenOddAliased, OwnerPainter, true>(*this, s, box, area.rowLo, area.rowHi, owner);
+    else
+      RasterizeSuper<NonZeroAliased, OwnerPainter, true>(*this, s, box, area.rowLo, area.rowHi, owner);
+    written = written.Union({box.x0, box.y0 + area.rowLo, box.x0 + box.width, box.y0 + area.rowHi});
+  }
+  if (written.Empty()) return;
+
+  // Then each pixel takes its samples' colours: runs that one fill owns
+  // whole are painted as a fill paints them; a pixel shared by fills mixes
+  // them by their samples, so no background shows between them.
+  IntRect paintRect = written;
+  if (windowed_) paintRect = paintRect.Intersect(window_);
+  if (clip_) paintRect = paintRect.Intersect({clip_->x0, clip_->y0, clip_->x1, clip_->y1});
+  if (s.colors.size() < static_cast<std::size_t>(width_)) s.colors.resize(width_);
+  if (s.clipped.size() < static_cast<std::size_t>(width_)) s.clipped.resize(width_);
+  static constexpr std::uint32_t kLevels[5] = {0, 64, 128, 192, 255};
+  auto samplesOf = [](const std::uint8_t* o) {
+    std::uint32_t w;
+    std::memcpy(&w, o, 4);
+    return w;
+  };
+  for (int y = paintRect.y0; y < paintRect.y1; ++y) {
+    std::uint32_t* d = Row(y);
+    const std::uint8_t* o = s.owners.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4;
+    const std::uint32_t* clipRow = clip_ ? clip_->pixels + static_cast<std::ptrdiff_t>(y) * clip_->stride : nullptr;
+    // Runs are found across the whole box, as a full redraw finds them.
+    for (int x = written.x0; x < written.x1;) {
+      const std::uint32_t w = samplesOf(o + 4 * x);
+      if (!w) {
+        ++x;
+        continue;
+      }
+      const std::uint8_t first = o[4 * x];
+      if (w == first * 0x01010101u) {
+        int e = x + 1;
+        while (e < written.x1 && samplesOf(o + 4 * e) == w) ++e;
+        const int a = std::max(x, paintRect.x0), b = std::min(e, paintRect.x1);
+        if (a < b) {
+          const std::uint32_t* colors = paints[first - 1].ShadePart(s.colors.data(), x, y, e - x, a, b);
+          if (clipRow) {
+            std::uint8_t* cov = s.clipped.data();
+            for (int i = 0; i < b - a; ++i) cov[i] = static_cast<std::uint8_t>(clipRow[a + i] >> 24);
+            paint::BlendMask(d + a, colors, b - a, cov);
+          } else {
+            paint::BlendConst(d + a, colors, b - a, 255);
+          }
+        }
+        x = e;
+        continue;
+      }
+      if (x < paintRect.x0 || x >= paintRect.x1) {
+        ++x;
+        continue;
+      }
+      // Samples of at most four fills, and the background's.
+      std::uint8_t ids[4];
+      int counts[4], n = 0;
+      std::uint32_t src[4];
+      for (int j = 0; j < 4; ++j) {
+        const std::uint8_t id = o[4 * x + j];
+        if (!id) continue;
+        int k = 0;
+        while (k < n && ids[k] != id) ++k;
+        if (k == n) {
+          ids[n] = id;
+          counts[n] = 0;
+          src[n] = *paints[id - 1].ShadePart(s.colors.data(), x, y, 1, x, x + 1);
+          ++n;
+        }
+        ++counts[k];
+      }
+      std::uint32_t mix;
+      if (n == 1) {
+        mix = paint::Mul(src[0], kLevels[counts[0]]);
+      } else {
+        mix = 0;
+        for (int sh = 0; sh < 32; sh += 8) {
+          std::uint32_t v = 0;
+          for (int k = 0; k < n; ++k) v += ((src[k] >> sh) & 255u) * static_cast<std::uint32_t>(counts[k]);
+          mix |= ((v + 2) / 4) << sh;
+        }
+      }
+      if (clipRow) mix = paint::Mul(mix, clipRow[x] >> 24);
+      if (mix) d[x] = paint::Over(d[x], mix);
+      ++x;
+    }
+  }
+  for (int y = written.y0; y < written.y1; ++y)
+    std::memset(s.owners.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                                   static_cast<std::size_t>(written.x0)) * 4,
+                0, static_cast<std::size_t>(written.x1 - written.x0) * 4);
 }
 
 void Canvas::StrokePath(const Path& path, const Stroke& stroke, const Paint& paint, bool antialias) {
