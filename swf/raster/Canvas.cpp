@@ -175,7 +175,10 @@ struct Scratch {
   std::vector<std::uint32_t> colors;  // paint colours of the current run
   std::vector<std::uint8_t> clipped;  // coverage of the current row after the clip
   std::vector<std::uint32_t> keep;    // pixels a windowed run must not change
-  std::vector<std::uint8_t> owners;   // a shape's fill per sample, 4 a pixel; zero between shapes
+  std::vector<std::uint8_t> owners;   // a shape's fill per kept sample, 4 a pixel; zero between shapes
+  std::vector<std::uint8_t> rowKept;  // rows of `owners` that may hold kept samples
+  std::vector<std::uint32_t> kept;    // pixels whose samples are kept
+  std::vector<std::uint8_t> whole;    // a row's pixels covered whole
   Path outline;                  // stroke outline
 };
 
@@ -698,31 +701,59 @@ struct SettledPaint {
   }
 };
 
-// Marks the samples a shape's fill covers as its own: a later fill takes a
-// sample from an earlier one, as it would cover it.
-struct OwnerPainter {
-  std::uint8_t* owners;  // canvas rows, 4 a pixel
-  int width;             // canvas width
+// Paints the pixels a shape's fill covers whole through `inner`, as a lone
+// fill paints them; the samples of a pixel it covers in part are kept as
+// its own (a later fill takes a sample from an earlier one), to be mixed
+// once all the shape's fills are down.
+template <class Inner>
+struct SeamPainter {
+  Inner& inner;
+  std::uint8_t* owners;              // canvas rows, 4 a pixel
+  std::uint8_t* rowKept;             // canvas rows that hold kept samples
+  std::vector<std::uint32_t>& kept;  // pixels (y * width + x) that do
+  std::uint8_t* whole;               // box-indexed: 255 where a pixel is covered whole
+  int width;
   std::uint8_t id;
+  int y = 0, x0 = 0;
   std::uint8_t* row = nullptr;
 
-  void BeginRow(std::uint32_t*, int x0, int y) {
-    row = owners + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4;
+  void BeginRow(std::uint32_t* r, int bx0, int dy) {
+    inner.BeginRow(r, bx0, dy);
+    y = dy;
+    x0 = bx0;
+    row = owners + (static_cast<std::size_t>(dy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(bx0)) * 4;
   }
-  void Put(std::uint8_t* o, int bits) const {
+  void Keep(int x, int bits) {
+    std::uint8_t* o = row + 4 * x;
+    if (!(o[0] | o[1] | o[2] | o[3])) kept.push_back(static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width) + static_cast<std::uint32_t>(x0 + x));
     for (int j = 0; j < 4; ++j)
       if ((bits >> j) & 1) o[j] = id;
+    rowKept[y] = 1;
+  }
+  // A pixel covered whole loses what earlier fills kept of it.
+  void Drop(int x, int len) {
+    if (rowKept[y]) std::memset(row + 4 * x, 0, 4 * static_cast<std::size_t>(len));
   }
   void Const(int x, int len, int bits) {
     if (bits == 15) {
-      std::memset(row + 4 * x, id, 4 * static_cast<std::size_t>(len));
+      inner.Const(x, len, 255);
+      Drop(x, len);
       return;
     }
-    for (int i = x; i < x + len; ++i) Put(row + 4 * i, bits);
+    for (int i = x; i < x + len; ++i) Keep(i, bits);
   }
   void Mask(int x, int len, const std::uint8_t* bits) {
-    for (int i = x; i < x + len; ++i)
-      if (bits[i]) Put(row + 4 * i, bits[i]);
+    bool any = false;
+    for (int i = x; i < x + len; ++i) {
+      whole[i] = bits[i] == 15 ? 255 : 0;
+      if (bits[i] == 15) {
+        any = true;
+        Drop(i, 1);
+      } else if (bits[i]) {
+        Keep(i, bits[i]);
+      }
+    }
+    if (any) inner.Mask(x, len, whole);
   }
 };
 
@@ -739,6 +770,7 @@ void PrepareScratch(Scratch& s, int stride, int words, int bandRows, int samples
   if constexpr (requires { painter.colors; }) painter.colors = s.colors.data();
   if constexpr (requires { painter.inner.colors; }) painter.inner.colors = s.colors.data();
   if constexpr (requires { painter.inner.inner.colors; }) painter.inner.inner.colors = s.colors.data();
+  if constexpr (requires { painter.inner.inner.inner.colors; }) painter.inner.inner.inner.colors = s.colors.data();
 }
 
 template <class Cov, class Painter>
@@ -979,109 +1011,99 @@ void Canvas::FillShape(const std::vector<ShapeFill>& fills, FillRule rule, bool 
   Scratch& s = GetScratch();
   thread_local std::vector<SettledPaint> paints;
   if (paints.size() < fills.size()) paints.resize(fills.size());
-  const std::size_t ownerBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
-  if (s.owners.size() < ownerBytes) s.owners.resize(ownerBytes, 0);
+  const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  if (s.owners.size() < pixels * 4) s.owners.resize(pixels * 4, 0);
+  if (s.rowKept.size() < static_cast<std::size_t>(height_)) s.rowKept.resize(height_, 0);
+  s.kept.clear();
 
-  // Each sample goes to the last fill that covers it.
-  IntRect written;
+  int keptLo = height_, keptHi = 0;
   for (std::size_t i = 0; i < fills.size(); ++i) {
-    if (!paints[i].Settle(fills[i].paint)) continue;
+    SettledPaint& paint = paints[i];
+    if (!paint.Settle(fills[i].paint)) continue;
     FillArea area;
     if (!PrepareEdges(*fills[i].path, true, area)) continue;
     const Box box{area.x0, area.y0, area.width, area.height};
-    OwnerPainter owner{s.owners.data(), width_, static_cast<std::uint8_t>(i + 1)};
-    if (rule == FillRule::EvenOdd)
-      RasterizeSuper<EvenOddAliased, OwnerPainter, true>(*this, s, box, area.rowLo, area.rowHi, owner);
-    else
-      RasterizeSuper<NonZeroAliased, OwnerPainter, true>(*this, s, box, area.rowLo, area.rowHi, owner);
-    written = written.Union({box.x0, box.y0 + area.rowLo, box.x0 + box.width, box.y0 + area.rowHi});
+    if (s.whole.size() < static_cast<std::size_t>(box.width + 2)) s.whole.resize(box.width + 2);
+    if (clip_ && s.clipped.size() < static_cast<std::size_t>(box.width + 2)) s.clipped.resize(box.width + 2);
+    keptLo = std::min(keptLo, box.y0 + area.rowLo);
+    keptHi = std::max(keptHi, box.y0 + area.rowHi);
+    const auto id = static_cast<std::uint8_t>(i + 1);
+    auto sweep = [&](auto& top) {
+      using Top = std::remove_reference_t<decltype(top)>;
+      SeamPainter<Top> seam{top, s.owners.data(), s.rowKept.data(), s.kept, s.whole.data(), width_, id};
+      if (rule == FillRule::EvenOdd)
+        RasterizeSuper<EvenOddAliased, SeamPainter<Top>, true>(*this, s, box, area.rowLo, area.rowHi, seam);
+      else
+        RasterizeSuper<NonZeroAliased, SeamPainter<Top>, true>(*this, s, box, area.rowLo, area.rowHi, seam);
+    };
+    auto windowed = [&](auto& top) {
+      if (area.colLo <= 0 && area.colHi >= box.width) return sweep(top);
+      WindowedPainter<std::remove_reference_t<decltype(top)>> cut{top, area.colLo, area.colHi, nullptr, s.keep};
+      sweep(cut);
+    };
+    auto clipped = [&](auto& top) {
+      if (!clip_) return windowed(top);
+      ClippedPainter<std::remove_reference_t<decltype(top)>> cut{top, *clip_, s.clipped.data()};
+      windowed(cut);
+    };
+    if (paint.kind == SettledPaint::Kind::Solid) {
+      SolidPainter painter{paint.solid, (paint.solid >> 24) == 255};
+      clipped(painter);
+    } else if (paint.kind == SettledPaint::Kind::Bitmap) {
+      ShaderPainter<paint::BitmapShader> painter{paint.bitmap, nullptr};
+      clipped(painter);
+    } else {
+      ShaderPainter<paint::Gradient> painter{paint.gradient, nullptr};
+      clipped(painter);
+    }
   }
-  if (written.Empty()) return;
 
-  // Then each pixel takes its samples' colours: runs that one fill owns
-  // whole are painted as a fill paints them; a pixel shared by fills mixes
-  // them by their samples, so no background shows between them.
-  IntRect paintRect = written;
-  if (windowed_) paintRect = paintRect.Intersect(window_);
-  if (clip_) paintRect = paintRect.Intersect({clip_->x0, clip_->y0, clip_->x1, clip_->y1});
-  if (s.colors.size() < static_cast<std::size_t>(width_)) s.colors.resize(width_);
-  if (s.clipped.size() < static_cast<std::size_t>(width_)) s.clipped.resize(width_);
+  // Pixels the fills share in part take each fill's colour by its samples,
+  // over what lay there, so nothing shows between the fills.
   static constexpr std::uint32_t kLevels[5] = {0, 64, 128, 192, 255};
-  auto samplesOf = [](const std::uint8_t* o) {
-    std::uint32_t w;
-    std::memcpy(&w, o, 4);
-    return w;
-  };
-  for (int y = paintRect.y0; y < paintRect.y1; ++y) {
-    std::uint32_t* d = Row(y);
-    const std::uint8_t* o = s.owners.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4;
-    const std::uint32_t* clipRow = clip_ ? clip_->pixels + static_cast<std::ptrdiff_t>(y) * clip_->stride : nullptr;
-    // Runs are found across the whole box, as a full redraw finds them.
-    for (int x = written.x0; x < written.x1;) {
-      const std::uint32_t w = samplesOf(o + 4 * x);
-      if (!w) {
-        ++x;
-        continue;
-      }
-      const std::uint8_t first = o[4 * x];
-      if (w == first * 0x01010101u) {
-        int e = x + 1;
-        while (e < written.x1 && samplesOf(o + 4 * e) == w) ++e;
-        const int a = std::max(x, paintRect.x0), b = std::min(e, paintRect.x1);
-        if (a < b) {
-          const std::uint32_t* colors = paints[first - 1].ShadePart(s.colors.data(), x, y, e - x, a, b);
-          if (clipRow) {
-            std::uint8_t* cov = s.clipped.data();
-            for (int i = 0; i < b - a; ++i) cov[i] = static_cast<std::uint8_t>(clipRow[a + i] >> 24);
-            paint::BlendMask(d + a, colors, b - a, cov);
-          } else {
-            paint::BlendConst(d + a, colors, b - a, 255);
-          }
-        }
-        x = e;
-        continue;
-      }
-      if (x < paintRect.x0 || x >= paintRect.x1) {
-        ++x;
-        continue;
-      }
-      // Samples of at most four fills, and the background's.
+  std::uint32_t shade = 0;
+  for (const std::uint32_t at : s.kept) {
+    std::uint8_t* o = s.owners.data() + static_cast<std::size_t>(at) * 4;
+    if (!(o[0] | o[1] | o[2] | o[3])) continue;
+    const int x = static_cast<int>(at % static_cast<std::uint32_t>(width_));
+    const int y = static_cast<int>(at / static_cast<std::uint32_t>(width_));
+    const bool shown = (!windowed_ || (x >= window_.x0 && x < window_.x1 && y >= window_.y0 && y < window_.y1)) &&
+                       (!clip_ || (x >= clip_->x0 && x < clip_->x1 && y >= clip_->y0 && y < clip_->y1));
+    if (shown) {
       std::uint8_t ids[4];
       int counts[4], n = 0;
       std::uint32_t src[4];
       for (int j = 0; j < 4; ++j) {
-        const std::uint8_t id = o[4 * x + j];
+        const std::uint8_t id = o[j];
         if (!id) continue;
         int k = 0;
         while (k < n && ids[k] != id) ++k;
         if (k == n) {
           ids[n] = id;
           counts[n] = 0;
-          src[n] = *paints[id - 1].ShadePart(s.colors.data(), x, y, 1, x, x + 1);
+          src[n] = *paints[id - 1].ShadePart(&shade, x, y, 1, x, x + 1);
           ++n;
         }
         ++counts[k];
       }
-      std::uint32_t mix;
+      std::uint32_t mix = 0;
       if (n == 1) {
         mix = paint::Mul(src[0], kLevels[counts[0]]);
       } else {
-        mix = 0;
         for (int sh = 0; sh < 32; sh += 8) {
           std::uint32_t v = 0;
           for (int k = 0; k < n; ++k) v += ((src[k] >> sh) & 255u) * static_cast<std::uint32_t>(counts[k]);
           mix |= ((v + 2) / 4) << sh;
         }
       }
-      if (clipRow) mix = paint::Mul(mix, clipRow[x] >> 24);
-      if (mix) d[x] = paint::Over(d[x], mix);
-      ++x;
+      if (clip_) mix = paint::Mul(mix, clip_->pixels[static_cast<std::ptrdiff_t>(y) * clip_->stride + x] >> 24);
+      std::uint32_t& d = Row(y)[x];
+      if (mix) d = paint::Over(d, mix);
     }
+    std::memset(o, 0, 4);
   }
-  for (int y = written.y0; y < written.y1; ++y)
-    std::memset(s.owners.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                                   static_cast<std::size_t>(written.x0)) * 4,
-                0, static_cast<std::size_t>(written.x1 - written.x0) * 4);
+  s.kept.clear();
+  if (keptLo < keptHi) std::memset(s.rowKept.data() + keptLo, 0, static_cast<std::size_t>(keptHi - keptLo));
 }
 
 void Canvas::StrokePath(const Path& path, const Stroke& stroke, const Paint& paint, bool antialias) {
