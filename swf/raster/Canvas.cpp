@@ -175,6 +175,10 @@ struct Scratch {
   std::vector<std::uint32_t> colors;  // paint colours of the current run
   std::vector<std::uint8_t> clipped;  // coverage of the current row after the clip
   std::vector<std::uint32_t> keep;    // pixels a windowed run must not change
+  std::vector<std::uint8_t> owners;   // a shape's fill per kept sample, 4 a pixel; zero between shapes
+  std::vector<std::uint8_t> rowKept;  // rows of `owners` that may hold kept samples
+  std::vector<std::uint32_t> kept;    // pixels whose samples are kept
+  std::vector<std::uint8_t> whole;    // a row's pixels covered whole
   Path outline;                  // stroke outline
 };
 
@@ -413,14 +417,21 @@ void SweepRow(float* acc, std::uint64_t* mask, int words, int width, std::uint8_
 // Sums the four sample rows of one pixel row, zeroing their cells and the
 // mask, and hands the painter runs as SweepRow does: a pixel's coverage is
 // a quarter per sample inside.
-template <class Inside, class Painter>
+// With kBits the painter gets which samples are inside (bit j: quarter row
+// j) instead of a coverage level.
+template <class Inside, bool kBits, class Painter>
 void SweepSuperRow(float* acc, int stride, std::uint64_t* mask, int words, int width, std::uint8_t* cov, Painter& p) {
   static constexpr std::uint8_t kLevels[5] = {0, 64, 128, 192, 255};
   float sum[4] = {0, 0, 0, 0};
   auto level = [&] {
     int n = 0;
-    for (float v : sum) n += Inside::Of(v) != 0;
-    return kLevels[n];
+    for (int j = 0; j < 4; ++j) {
+      if constexpr (kBits)
+        n |= (Inside::Of(sum[j]) != 0) << j;
+      else
+        n += Inside::Of(sum[j]) != 0;
+    }
+    return kBits ? static_cast<std::uint8_t>(n) : kLevels[n];
   };
   int x = 0, maskStart = -1;
   for (int w = 0; w < words; ++w) {
@@ -644,6 +655,108 @@ struct Box {
   int x0, y0, width, height;
 };
 
+// A paint made ready for one fill: one colour, or a shader.
+struct SettledPaint {
+  enum class Kind { Solid, Bitmap, Gradient } kind = Kind::Solid;
+  std::uint32_t solid = 0;
+  paint::Gradient gradient;
+  paint::BitmapShader bitmap;
+
+  // False when the paint can show nothing.
+  bool Settle(const Paint& spec) {
+    kind = Kind::Solid;
+    solid = 0;
+    if (spec.kind == Paint::Kind::Solid) {
+      solid = paint::Premultiply(spec.color);
+    } else if (spec.kind == Paint::Kind::Bitmap) {
+      if (!bitmap.Build(spec)) return false;
+      kind = Kind::Bitmap;
+    } else {
+      switch (gradient.Build(spec)) {
+        case paint::Gradient::Status::Nothing:
+          return false;
+        case paint::Gradient::Status::Flat:
+          solid = gradient.flatColor;
+          break;
+        case paint::Gradient::Status::Shaded:
+          kind = Kind::Gradient;
+          break;
+      }
+    }
+    return kind != Kind::Solid || solid != 0;
+  }
+  // Colours of pixels [a, b) of the run [x, x + len) on row y, shaded as the
+  // whole run would be, so they never depend on where a window cuts it.
+  const std::uint32_t* ShadePart(std::uint32_t* out, int x, int y, int len, int a, int b) const {
+    if (kind == Kind::Solid) {
+      std::fill_n(out, b - a, solid);
+      return out;
+    }
+    if (kind == Kind::Gradient) {
+      gradient.Shade(out, x, y, b - a, a - x);
+      return out;
+    }
+    bitmap.Shade(out, x, y, len);
+    return out + (a - x);
+  }
+};
+
+// Paints the pixels a shape's fill covers whole through `inner`, as a lone
+// fill paints them; the samples of a pixel it covers in part are kept as
+// its own (a later fill takes a sample from an earlier one), to be mixed
+// once all the shape's fills are down.
+template <class Inner>
+struct SeamPainter {
+  Inner& inner;
+  std::uint8_t* owners;              // canvas rows, 4 a pixel
+  std::uint8_t* rowKept;             // canvas rows that hold kept samples
+  std::vector<std::uint32_t>& kept;  // pixels (y * width + x) that do
+  std::uint8_t* whole;               // box-indexed: 255 where a pixel is covered whole
+  int width;
+  std::uint8_t id;
+  int y = 0, x0 = 0;
+  std::uint8_t* row = nullptr;
+
+  void BeginRow(std::uint32_t* r, int bx0, int dy) {
+    inner.BeginRow(r, bx0, dy);
+    y = dy;
+    x0 = bx0;
+    row = owners + (static_cast<std::size_t>(dy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(bx0)) * 4;
+  }
+  void Keep(int x, int bits) {
+    std::uint8_t* o = row + 4 * x;
+    if (!(o[0] | o[1] | o[2] | o[3])) kept.push_back(static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width) + static_cast<std::uint32_t>(x0 + x));
+    for (int j = 0; j < 4; ++j)
+      if ((bits >> j) & 1) o[j] = id;
+    rowKept[y] = 1;
+  }
+  // A pixel covered whole loses what earlier fills kept of it.
+  void Drop(int x, int len) {
+    if (rowKept[y]) std::memset(row + 4 * x, 0, 4 * static_cast<std::size_t>(len));
+  }
+  void Const(int x, int len, int bits) {
+    if (bits == 15) {
+      inner.Const(x, len, 255);
+      Drop(x, len);
+      return;
+    }
+    for (int i = x; i < x + len; ++i) Keep(i, bits);
+  }
+  void Mask(int x, int len, const std::uint8_t* bits) {
+    bool any = false;
+    for (int i = x; i < x + len; ++i) {
+      whole[i] = bits[i] == 15 ? 255 : 0;
+      if (bits[i] == 15) {
+        any = true;
+        Drop(i, 1);
+      } else if (bits[i]) {
+        Keep(i, bits[i]);
+      }
+    }
+    if (any) inner.Mask(x, len, whole);
+  }
+};
+
 // Sizes the scratch rows for a band of `bandRows` pixel rows, each of
 // `samplesPerRow` accumulator rows, and points the painter's colour row at it.
 template <class Painter>
@@ -657,6 +770,7 @@ void PrepareScratch(Scratch& s, int stride, int words, int bandRows, int samples
   if constexpr (requires { painter.colors; }) painter.colors = s.colors.data();
   if constexpr (requires { painter.inner.colors; }) painter.inner.colors = s.colors.data();
   if constexpr (requires { painter.inner.inner.colors; }) painter.inner.inner.colors = s.colors.data();
+  if constexpr (requires { painter.inner.inner.inner.colors; }) painter.inner.inner.inner.colors = s.colors.data();
 }
 
 template <class Cov, class Painter>
@@ -690,7 +804,7 @@ void Rasterize(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi,
   }
 }
 
-template <class Inside, class Painter>
+template <class Inside, class Painter, bool kBits = false>
 void RasterizeSuper(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int rowHi, Painter& painter) {
   const int stride = box.width + 2;  // one sample row
   const int words = (stride + 63) / 64;
@@ -713,7 +827,7 @@ void RasterizeSuper(Canvas& canvas, Scratch& s, const Box& box, int rowLo, int r
       }
       const int devY = box.y0 + row0 + r;
       painter.BeginRow(canvas.Row(devY) + box.x0, box.x0, devY);
-      SweepSuperRow<Inside>(a, stride, band.mask + r * words, words, box.width, s.cov.data(), painter);
+      SweepSuperRow<Inside, kBits>(a, stride, band.mask + r * words, words, box.width, s.cov.data(), painter);
     }
   }
 }
@@ -794,33 +908,7 @@ void Canvas::Clear(Rgba color) {
   for (int y = r.y0; y < r.y1; ++y) std::fill_n(Row(y) + r.x0, r.x1 - r.x0, c);
 }
 
-void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool antialias) {
-  if (width_ <= 0 || height_ <= 0) return;
-
-  // Settle the paint first: a fill that can show nothing stops here.
-  paint::Gradient gradient;
-  paint::BitmapShader bitmap;
-  std::uint32_t solid = 0;
-  bool isSolid = true;
-  if (paintSpec.kind == Paint::Kind::Solid) {
-    solid = paint::Premultiply(paintSpec.color);
-  } else if (paintSpec.kind == Paint::Kind::Bitmap) {
-    if (!bitmap.Build(paintSpec)) return;
-    isSolid = false;
-  } else {
-    switch (gradient.Build(paintSpec)) {
-      case paint::Gradient::Status::Nothing:
-        return;
-      case paint::Gradient::Status::Flat:
-        solid = gradient.flatColor;
-        break;
-      case paint::Gradient::Status::Shaded:
-        isSolid = false;
-        break;
-    }
-  }
-  if (isSolid && solid == 0) return;
-
+bool Canvas::PrepareEdges(const Path& path, bool antialias, FillArea& area) {
   Scratch& s = GetScratch();
   s.segs.clear();
   EdgeSink sink{static_cast<double>(width_), static_cast<double>(height_), Path::kTolerance, s.segs};
@@ -829,9 +917,9 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
   detail::WalkPath(path, sink);
   if (sink.full) {
     budget_->edgesOut = true;
-    return;
+    return false;
   }
-  if (s.segs.empty()) return;
+  if (s.segs.empty()) return false;
   if (sink.droppedRight) sink.maxX = static_cast<float>(width_);
 
   const int x0 = std::clamp(static_cast<int>(std::floor(sink.minX)), 0, width_);
@@ -841,11 +929,11 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
   if (clip_) {
     // Rows sum independently, so rows outside the clip are simply left out;
     // columns are cut by the painter, as the winding sums run from the left.
-    if (clip_->x0 >= clip_->x1 || x1 <= clip_->x0 || x0 >= clip_->x1) return;
+    if (clip_->x0 >= clip_->x1 || x1 <= clip_->x0 || x0 >= clip_->x1) return false;
     y0 = std::max(y0, clip_->y0);
     y1 = std::min(y1, clip_->y1);
   }
-  if (x0 >= x1 || y0 >= y1) return;
+  if (x0 >= x1 || y0 >= y1) return false;
   const Box box{x0, y0, x1 - x0, y1 - y0};
   if (budget_) {
     // Every band sweeps all edges; every row of the box is swept.
@@ -855,11 +943,11 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
     const std::uint64_t pixels = static_cast<std::uint64_t>(box.width) * static_cast<std::uint64_t>(box.height);
     if (edges > budget_->edges) {
       budget_->edgesOut = true;
-      return;
+      return false;
     }
     if (pixels > budget_->pixels) {
       budget_->pixelsOut = true;
-      return;
+      return false;
     }
     budget_->edges -= edges;
     budget_->pixels -= pixels;
@@ -871,7 +959,7 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
     rowHi = std::min(box.height, window_.y1 - y0);
     colLo = std::max(0, window_.x0 - x0);
     colHi = std::min(box.width, window_.x1 - x0);
-    if (rowLo >= rowHi || colLo >= colHi) return;
+    if (rowLo >= rowHi || colLo >= colHi) return false;
   }
   for (Seg& seg : s.segs) {
     seg.x0 -= static_cast<float>(x0);
@@ -879,21 +967,143 @@ void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool 
     seg.y0 -= static_cast<float>(y0);
     seg.y1 -= static_cast<float>(y0);
   }
+  area = {box.x0, box.y0, box.width, box.height, rowLo, rowHi, colLo, colHi};
+  return true;
+}
+
+void Canvas::Fill(const Path& path, const Paint& paintSpec, FillRule rule, bool antialias) {
+  if (width_ <= 0 || height_ <= 0) return;
+
+  // Settle the paint first: a fill that can show nothing stops here.
+  SettledPaint paint;
+  if (!paint.Settle(paintSpec)) return;
+
+  FillArea area;
+  if (!PrepareEdges(path, antialias, area)) return;
+  Scratch& s = GetScratch();
+  const Box box{area.x0, area.y0, area.width, area.height};
+  const int rowLo = area.rowLo, rowHi = area.rowHi, colLo = area.colLo, colHi = area.colHi;
 
   if (clip_ && s.clipped.size() < static_cast<std::size_t>(box.width + 2)) s.clipped.resize(box.width + 2);
-  if (isSolid) {
-    SolidPainter painter{solid, (solid >> 24) == 255};
+  if (paint.kind == SettledPaint::Kind::Solid) {
+    SolidPainter painter{paint.solid, (paint.solid >> 24) == 255};
     if (clip_) {
       ClippedPainter<SolidPainter> clipped{painter, *clip_, s.clipped.data()};
       RasterizeIn(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, clipped);
     } else {
       RasterizeIn(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, painter);
     }
-  } else if (paintSpec.kind == Paint::Kind::Bitmap) {
-    ShadeFill(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, bitmap);
+  } else if (paint.kind == SettledPaint::Kind::Bitmap) {
+    ShadeFill(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, paint.bitmap);
   } else {
-    ShadeFill(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, gradient);
+    ShadeFill(*this, s, box, rowLo, rowHi, colLo, colHi, rule, antialias, paint.gradient);
   }
+}
+
+void Canvas::FillShape(const std::vector<ShapeFill>& fills, FillRule rule, bool antialias) {
+  // Aliased, a pixel goes to one fill whole; in a layer, exact areas add up.
+  // Either way the fills can go down one by one.
+  if (!antialias || fine_ || fills.size() < 2 || fills.size() > 255) {
+    for (const ShapeFill& f : fills) Fill(*f.path, f.paint, rule, antialias);
+    return;
+  }
+  if (width_ <= 0 || height_ <= 0) return;
+  Scratch& s = GetScratch();
+  thread_local std::vector<SettledPaint> paints;
+  if (paints.size() < fills.size()) paints.resize(fills.size());
+  const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  if (s.owners.size() < pixels * 4) s.owners.resize(pixels * 4, 0);
+  if (s.rowKept.size() < static_cast<std::size_t>(height_)) s.rowKept.resize(height_, 0);
+  s.kept.clear();
+
+  int keptLo = height_, keptHi = 0;
+  for (std::size_t i = 0; i < fills.size(); ++i) {
+    SettledPaint& paint = paints[i];
+    if (!paint.Settle(fills[i].paint)) continue;
+    FillArea area;
+    if (!PrepareEdges(*fills[i].path, true, area)) continue;
+    const Box box{area.x0, area.y0, area.width, area.height};
+    if (s.whole.size() < static_cast<std::size_t>(box.width + 2)) s.whole.resize(box.width + 2);
+    if (clip_ && s.clipped.size() < static_cast<std::size_t>(box.width + 2)) s.clipped.resize(box.width + 2);
+    keptLo = std::min(keptLo, box.y0 + area.rowLo);
+    keptHi = std::max(keptHi, box.y0 + area.rowHi);
+    const auto id = static_cast<std::uint8_t>(i + 1);
+    auto sweep = [&](auto& top) {
+      using Top = std::remove_reference_t<decltype(top)>;
+      SeamPainter<Top> seam{top, s.owners.data(), s.rowKept.data(), s.kept, s.whole.data(), width_, id};
+      if (rule == FillRule::EvenOdd)
+        RasterizeSuper<EvenOddAliased, SeamPainter<Top>, true>(*this, s, box, area.rowLo, area.rowHi, seam);
+      else
+        RasterizeSuper<NonZeroAliased, SeamPainter<Top>, true>(*this, s, box, area.rowLo, area.rowHi, seam);
+    };
+    auto windowed = [&](auto& top) {
+      if (area.colLo <= 0 && area.colHi >= box.width) return sweep(top);
+      WindowedPainter<std::remove_reference_t<decltype(top)>> cut{top, area.colLo, area.colHi, nullptr, s.keep};
+      sweep(cut);
+    };
+    auto clipped = [&](auto& top) {
+      if (!clip_) return windowed(top);
+      ClippedPainter<std::remove_reference_t<decltype(top)>> cut{top, *clip_, s.clipped.data()};
+      windowed(cut);
+    };
+    if (paint.kind == SettledPaint::Kind::Solid) {
+      SolidPainter painter{paint.solid, (paint.solid >> 24) == 255};
+      clipped(painter);
+    } else if (paint.kind == SettledPaint::Kind::Bitmap) {
+      ShaderPainter<paint::BitmapShader> painter{paint.bitmap, nullptr};
+      clipped(painter);
+    } else {
+      ShaderPainter<paint::Gradient> painter{paint.gradient, nullptr};
+      clipped(painter);
+    }
+  }
+
+  // Pixels the fills share in part take each fill's colour by its samples,
+  // over what lay there, so nothing shows between the fills.
+  static constexpr std::uint32_t kLevels[5] = {0, 64, 128, 192, 255};
+  std::uint32_t shade = 0;
+  for (const std::uint32_t at : s.kept) {
+    std::uint8_t* o = s.owners.data() + static_cast<std::size_t>(at) * 4;
+    if (!(o[0] | o[1] | o[2] | o[3])) continue;
+    const int x = static_cast<int>(at % static_cast<std::uint32_t>(width_));
+    const int y = static_cast<int>(at / static_cast<std::uint32_t>(width_));
+    const bool shown = (!windowed_ || (x >= window_.x0 && x < window_.x1 && y >= window_.y0 && y < window_.y1)) &&
+                       (!clip_ || (x >= clip_->x0 && x < clip_->x1 && y >= clip_->y0 && y < clip_->y1));
+    if (shown) {
+      std::uint8_t ids[4];
+      int counts[4], n = 0;
+      std::uint32_t src[4];
+      for (int j = 0; j < 4; ++j) {
+        const std::uint8_t id = o[j];
+        if (!id) continue;
+        int k = 0;
+        while (k < n && ids[k] != id) ++k;
+        if (k == n) {
+          ids[n] = id;
+          counts[n] = 0;
+          src[n] = *paints[id - 1].ShadePart(&shade, x, y, 1, x, x + 1);
+          ++n;
+        }
+        ++counts[k];
+      }
+      std::uint32_t mix = 0;
+      if (n == 1) {
+        mix = paint::Mul(src[0], kLevels[counts[0]]);
+      } else {
+        for (int sh = 0; sh < 32; sh += 8) {
+          std::uint32_t v = 0;
+          for (int k = 0; k < n; ++k) v += ((src[k] >> sh) & 255u) * static_cast<std::uint32_t>(counts[k]);
+          mix |= ((v + 2) / 4) << sh;
+        }
+      }
+      if (clip_) mix = paint::Mul(mix, clip_->pixels[static_cast<std::ptrdiff_t>(y) * clip_->stride + x] >> 24);
+      std::uint32_t& d = Row(y)[x];
+      if (mix) d = paint::Over(d, mix);
+    }
+    std::memset(o, 0, 4);
+  }
+  s.kept.clear();
+  if (keptLo < keptHi) std::memset(s.rowKept.data() + keptLo, 0, static_cast<std::size_t>(keptHi - keptLo));
 }
 
 void Canvas::StrokePath(const Path& path, const Stroke& stroke, const Paint& paint, bool antialias) {

@@ -171,6 +171,14 @@ class Canvas {
   // a pixel takes four samples, one on each quarter row (coverage in
   // quarters), or its exact covered area when fine coverage is set.
   void Fill(const Path& path, const Paint& paint, FillRule rule, bool antialias);
+  // The fills of one shape, later ones over earlier ones. Antialiased with
+  // four samples, a pixel where fills meet takes each fill's colour by the
+  // samples it covers, so the background never shows through the seam.
+  struct ShapeFill {
+    const Path* path;
+    Paint paint;
+  };
+  void FillShape(const std::vector<ShapeFill>& fills, FillRule rule, bool antialias);
   // A sub-path whose end equals its start is closed: joined all round, no caps.
   void StrokePath(const Path& path, const Stroke& stroke, const Paint& paint, bool antialias);
   // Strokes a path given in another space, where the stroke has its width,
@@ -204,6 +212,14 @@ class Canvas {
   bool windowed_ = false;
   bool fine_ = false;
   IntRect window_;
+
+  // Box of a fill's edges and the rows and columns of it that may change.
+  struct FillArea {
+    int x0, y0, width, height, rowLo, rowHi, colLo, colHi;
+  };
+  // Flattens the path into the scratch edges, shifted to its box, and counts
+  // it against the budget; false when nothing is to be painted.
+  bool PrepareEdges(const Path& path, bool antialias, FillArea& area);
 };
 
 }  // namespace swf::raster

@@ -739,7 +739,13 @@ void Renderer::DrawShape(const Shape& shape, const ShapeGeometry& g, const Matri
     stretch.least = std::fabs(q - r);
     stretch.anisotropic = std::min(q, r) > 1e-6 * stretch.most;
   }
+  std::vector<raster::Path> paths;
+  std::vector<raster::Canvas::ShapeFill> fills;
   for (const auto& grp : g.groups) {
+    // A group's fills go down together, so where two meet no seam shows.
+    paths.clear();
+    paths.reserve(grp.fills.size());
+    fills.clear();
     for (const auto& part : grp.fills) {
       if (part.segments.empty()) continue;
       if (part.segments.size() > budget_) return Stop(Limit::DrawEdges);
@@ -748,10 +754,11 @@ void Renderer::DrawShape(const Shape& shape, const ShapeGeometry& g, const Matri
       raster::Paint paint;
       if (maskMode_) paint.color = {255, 255, 255, 255};
       else if (!FillPaint(*part.style, m, cx, paint)) continue;
-      raster::Path path;
-      AppendPath(path, part.segments, m);
-      canvas_->Fill(path, paint, rule, aa_);
+      paths.emplace_back();
+      AppendPath(paths.back(), part.segments, m);
+      fills.push_back({&paths.back(), std::move(paint)});
     }
+    canvas_->FillShape(fills, rule, aa_);
     // Lines give a mask no coverage: only fills cut it out.
     if (maskMode_) continue;
     for (const auto& part : grp.lines) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -179,6 +180,52 @@ TEST(RasterFill, SampledCoverageComesInQuarters) {
       EXPECT_GT(partial, 0);
       EXPECT_NEAR(img.Area(), Shoelace(shape), 0.05 * Shoelace(shape) + 1) << "shape " << (&shape - shapes);
     }
+}
+
+// Two fills of one shape that share an edge split its pixels' samples: the
+// background never shows between them. Drawn one after the other, each
+// blends with what is under it and the white leaks into the seam.
+TEST(RasterFill, ShapeFillsMeetWithoutASeam) {
+  const Path upper = Polygon({{2.3f, 1.1f}, {37.6f, 1.1f}, {37.6f, 28.7f}});
+  const Path lower = Polygon({{2.3f, 1.1f}, {37.6f, 28.7f}, {2.3f, 28.7f}});
+  Paint red, blue;
+  red.color = {255, 0, 0, 255};
+  blue.color = {0, 0, 255, 255};
+  auto leak = [](const Image& img, int& mixed) {
+    int worst = 0;
+    mixed = 0;
+    for (int y = 2; y < 28; ++y)
+      for (int x = 3; x < 37; ++x) {
+        const std::uint32_t p = img.At(x, y);
+        const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        worst = std::max({worst, g, std::abs(r + b - 255)});
+        mixed += r > 0 && b > 0;
+      }
+    return worst;
+  };
+  for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+    Image together(40, 30, 0xFFFFFFFFu);
+    together.canvas.FillShape({{&upper, red}, {&lower, blue}}, rule, true);
+    int mixed = 0;
+    EXPECT_LE(leak(together, mixed), 1);
+    EXPECT_GT(mixed, 20);
+
+    Image apart(40, 30, 0xFFFFFFFFu);
+    apart.canvas.Fill(upper, red, rule, true);
+    apart.canvas.Fill(lower, blue, rule, true);
+    EXPECT_GT(leak(apart, mixed), 40);
+  }
+  // Where fills overlap, the later one covers the earlier, sample by sample.
+  const Path square = Polygon({{2.3f, 1.1f}, {37.6f, 1.1f}, {37.6f, 28.7f}, {2.3f, 28.7f}});
+  Image over(40, 30, 0xFFFFFFFFu);
+  over.canvas.FillShape({{&square, red}, {&lower, blue}}, FillRule::NonZero, true);
+  Image apart(40, 30, 0xFFFFFFFFu);
+  apart.canvas.Fill(square, red, FillRule::NonZero, true);
+  apart.canvas.Fill(lower, blue, FillRule::NonZero, true);
+  int mixed = 0;
+  EXPECT_LE(leak(over, mixed), 1);
+  EXPECT_EQ(over.At(5, 25), apart.At(5, 25));
+  EXPECT_EQ(over.At(34, 4), apart.At(34, 4));
 }
 
 // Flattened curves stay within the tolerance of the true curve.
