@@ -796,6 +796,17 @@ void Renderer::DrawShape(const Shape& shape, const ShapeGeometry& g, const Matri
         canvas_->StrokePath(path, st, paint, aa_, back);
         continue;
       }
+      // A line that keeps its width keeps it where the matrix stretches
+      // least and widens with the stretch elsewhere; one no wider than a
+      // pixel stays a hairline.
+      if (ls.noHScale && ls.noVScale && stretch.anisotropic && ls.width > 20 && stretch.least > 0) {
+        const double k = stretch.most;
+        AppendPath(path, part.segments, Matrix{k, 0, 0, k, 0, 0});
+        st.width = Pin(ls.width / 20.0 / stretch.least * k);
+        const raster::Affine back{Pin(m.a / k), Pin(m.b / k), Pin(m.c / k), Pin(m.d / k), Pin(m.tx), Pin(m.ty)};
+        canvas_->StrokePath(path, st, paint, aa_, back);
+        continue;
+      }
       AppendPath(path, part.segments, m);
       canvas_->StrokePath(path, st, paint, aa_);
     }
