@@ -218,6 +218,11 @@ void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
     if (!obj.character) continue;
     if (&clip == root_ && (depth <= rootAbove_ || depth > rootThrough_)) continue;
     Matrix om = ChildMatrix(m, obj.matrix);
+    // Inside a mask a mask layer cuts nothing: its shape adds to the mask.
+    if (obj.clipDepth && maskMode_) {
+      DrawObject(obj, om, cx * obj.cxform);
+      continue;
+    }
     if (obj.clipDepth) {
       // The mask itself is never shown; inside another mask's range it ends
       // no later than that one.
