@@ -218,6 +218,11 @@ void Renderer::DrawClip(const Clip& clip, const Matrix& m, const CxForm& cx) {
     if (!obj.character) continue;
     if (&clip == root_ && (depth <= rootAbove_ || depth > rootThrough_)) continue;
     Matrix om = ChildMatrix(m, obj.matrix);
+    // Inside a mask a mask layer cuts nothing: its shape adds to the mask.
+    if (obj.clipDepth && maskMode_) {
+      DrawObject(obj, om, cx * obj.cxform);
+      continue;
+    }
     if (obj.clipDepth) {
       // The mask itself is never shown; inside another mask's range it ends
       // no later than that one.
@@ -799,6 +804,17 @@ void Renderer::DrawShape(const Shape& shape, const ShapeGeometry& g, const Matri
         const double k = stretch.most;
         AppendPath(path, part.segments, Matrix{k, 0, 0, k, 0, 0});
         st.width = Pin(ls.width * k);
+        const raster::Affine back{Pin(m.a / k), Pin(m.b / k), Pin(m.c / k), Pin(m.d / k), Pin(m.tx), Pin(m.ty)};
+        canvas_->StrokePath(path, st, paint, aa_, back);
+        continue;
+      }
+      // A line that keeps its width keeps it where the matrix stretches
+      // least and widens with the stretch elsewhere; one no wider than a
+      // pixel stays a hairline.
+      if (ls.noHScale && ls.noVScale && stretch.anisotropic && ls.width > 20 && stretch.least > 0) {
+        const double k = stretch.most;
+        AppendPath(path, part.segments, Matrix{k, 0, 0, k, 0, 0});
+        st.width = Pin(ls.width / 20.0 / stretch.least * k);
         const raster::Affine back{Pin(m.a / k), Pin(m.b / k), Pin(m.c / k), Pin(m.d / k), Pin(m.tx), Pin(m.ty)};
         canvas_->StrokePath(path, st, paint, aa_, back);
         continue;

@@ -115,6 +115,20 @@ INSTANTIATE_TEST_SUITE_P(
                    return m.Bytes();
                  },
                  {kBlue, kBlue, kWhite, kBlue}},
+        // Inside a sprite used as a mask, a mask layer cuts nothing: its
+        // shape joins the mask like any other.
+        MaskCase{"MaskLayerInsideMaskSpriteAddsToIt",
+                 [] {
+                   MovieWriter m(8, 100, 100);
+                   m.Background(kWhite);
+                   DefineShapes(m);
+                   TimelineWriter s;
+                   s.Place(MaskPlace(1, kTop, 2)).PlaceNew(2, kBottomRight).ShowFrame();
+                   m.DefineSprite(kMaskSprite, s);
+                   m.Place(MaskPlace(1, kMaskSprite, 2)).PlaceNew(2, kBlueFull).ShowFrame();
+                   return m.Bytes();
+                 },
+                 {kBlue, kBlue, kWhite, kBlue}},
         // A mask clips a whole sprite; a mask inside a sprite does not reach past that sprite.
         MaskCase{"MaskedSpriteAndMaskInsideSprite",
                  [] {

@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(Strokes, LineScaling, ::testing::ValuesIn(kCases),
 
 // Under a stretch a line that scales is stroked in the shape's space and
 // stretched with it: a line across the stretch grows with it, one along it
-// does not. A line that keeps its width keeps it either way.
+// does not. A line that keeps its width keeps it where the matrix stretches
+// least and widens with the rest of the stretch elsewhere, as the reference
+// draws a kept-width ring under a stretch; a hairline stays one pixel.
 struct StretchCase {
   const char* name;
   bool keeps;
@@ -67,7 +69,8 @@ const StretchCase kStretchCases[] = {
     {"ScaledEvenly", false, 3, 3, 6, 6},
     {"StretchedAcross", false, 4, 1, 2, 8},
     {"StretchedAlong", false, 1, 3, 6, 2},
-    {"KeptWidthStretched", true, 4, 2, 2, 2},
+    {"KeptWidthStretched", true, 4, 2, 2, 4},
+    {"KeptWidthStretchedDown", true, 2, 4, 4, 2},
     {"KeptWidthEvenly", true, 3, 3, 2, 2},
 };
 
