@@ -47,9 +47,6 @@ class Path {
 struct GradientStop {
   std::uint8_t ratio = 0;  // 0..255 along the gradient
   Rgba color;
-  // Where the blend towards the next stop starts, when a repeated ratio
-  // moved this stop on (-1: at ratio).
-  int blendFrom = -1;
 };
 
 enum class Spread : std::uint8_t { Pad, Reflect, Repeat };
@@ -72,9 +69,10 @@ struct ColorTransform {
 struct Paint {
   enum class Kind : std::uint8_t { Solid, Linear, Radial, Focal, Bitmap } kind = Kind::Solid;
   Rgba color;                          // Solid
-  // Gradients, in record order. Table entry k takes the first pair of
-  // neighbouring stops whose ratios span it, the first colour below the
-  // first ratio and the last colour where no pair does.
+  // Gradients, in record order. The first colour fills the table up to its
+  // ratio; then each pair of neighbouring stops fills on from the first
+  // unwritten entry to its later ratio (or, ending before it, takes that one
+  // entry in its first colour); the last colour fills the rest.
   std::vector<GradientStop> stops;
   // Gradient square (-16384..16384 in x and y; linear runs along x, radial
   // is the unit circle of radius 16384) to device pixels.
