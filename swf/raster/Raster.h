@@ -69,10 +69,8 @@ struct ColorTransform {
 struct Paint {
   enum class Kind : std::uint8_t { Solid, Linear, Radial, Focal, Bitmap } kind = Kind::Solid;
   Rgba color;                          // Solid
-  // Gradients, in record order. The first colour fills the table up to its
-  // ratio; then each pair of neighbouring stops fills on from the first
-  // unwritten entry to its later ratio (or, ending before it, takes that one
-  // entry in its first colour); the last colour fills the rest.
+  // Gradients, in record order, ratios as the records give them (repeated
+  // or falling behind); the table lays them out (see Gradient::Build).
   std::vector<GradientStop> stops;
   // Gradient square (-16384..16384 in x and y; linear runs along x, radial
   // is the unit circle of radius 16384) to device pixels.
