@@ -25,7 +25,8 @@ void CheckBitmapSize(long long width, long long height);
 std::vector<std::uint8_t> MendJpeg(std::span<const std::uint8_t> tables, std::span<const std::uint8_t> image);
 
 // Decodes a JPEG (mended as above), PNG or GIF payload. `alpha`, when not
-// empty, is the zlib-compressed alpha plane of a JPEG (one byte a pixel);
+// empty, is the zlib-compressed alpha plane of a JPEG (one byte a pixel),
+// whose colours are stored already multiplied by it;
 // it is ignored for PNG and GIF, which carry their own.
 Bitmap DecodeImage(std::span<const std::uint8_t> tables, std::span<const std::uint8_t> data,
                    std::span<const std::uint8_t> alpha = {});

@@ -209,7 +209,15 @@ Bitmap DecodeImage(std::span<const std::uint8_t> tables, std::span<const std::ui
   bmp.pixels.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     const unsigned char* p = rgba + i * 4;
-    bmp.pixels[i] = Premultiplied(p[0], p[1], p[2], plane.empty() ? p[3] : plane[i]);
+    if (plane.empty()) {
+      bmp.pixels[i] = Premultiplied(p[0], p[1], p[2], p[3]);
+    } else {
+      // A JPEG beside an alpha plane holds colour already multiplied by
+      // that alpha; compression noise may lift it above alpha, so pin it.
+      const std::uint32_t a = plane[i];
+      bmp.pixels[i] = (a << 24) | (std::min<std::uint32_t>(p[0], a) << 16) |
+                      (std::min<std::uint32_t>(p[1], a) << 8) | std::min<std::uint32_t>(p[2], a);
+    }
   }
   return bmp;
 }

@@ -100,7 +100,7 @@ inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
 // as the reference player's are at low quality; the spread decides what
 // lies beyond the square.
 // Without blending (the antialiased quality) a pixel takes the entry its
-// position falls in.
+// position falls in: 256 steps span the square (the radius, radially).
 // Blend: 0 takes the entry a position falls in, 1 mixes neighbours in
 // sRGB, 2 in linear light.
 template <Spread S, int Blend>
@@ -141,7 +141,10 @@ void ShadeLinear(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, 
   s0 = std::clamp(s0, -1e12, 1e12);
   ds = std::clamp(ds, -1e7, 1e7);
   const std::int64_t step = static_cast<std::int64_t>(ds * 65536.0);
-  std::int64_t s = static_cast<std::int64_t>(std::floor(s0 * 65536.0)) + step * skip;
+  // Unblended, pixel corners often fall on entry boundaries exactly; round
+  // so float error does not drop them into the entry before.
+  std::int64_t s = static_cast<std::int64_t>(B ? std::floor(s0 * 65536.0) : std::floor(s0 * 65536.0 + 0.5)) +
+                   step * skip;
   for (int i = 0; i < len; ++i, s += step) out[i] = Sample<S, B>(lut, s);
 }
 
@@ -151,8 +154,7 @@ void ShadeRadial(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, 
   for (int i = skip; i < skip + len; ++i) {
     const float x = u + du * static_cast<float>(i), y = v + dv * static_cast<float>(i);
     // NaN (from absurd matrices) fails the comparison inside and pads to the end.
-    // Unblended, the nearest of 255 steps to the centre's distance.
-    const float r = B ? std::sqrt(x * x + y * y) * 256.0f : std::sqrt(x * x + y * y) * 255.0f + 0.5f;
+    const float r = std::sqrt(x * x + y * y) * 256.0f;
     out[i - skip] = Sample<S, B>(lut, Fixed16(r >= 0 ? r : 1e9f));
   }
 }
@@ -168,7 +170,7 @@ void ShadeFocal(const std::array<std::uint32_t, 256>& lut, std::uint32_t* out, i
     const float dx = u + du * static_cast<float>(i) - f, dy = v + dv * static_cast<float>(i);
     const float a = dx * dx + dy * dy, b = f * dx;
     const float t0 = (b + std::sqrt(b * b - a * c)) * invNegC;
-    const float t = B ? t0 * 256.0f : t0 * 255.0f + 0.5f;
+    const float t = t0 * 256.0f;
     out[i - skip] = Sample<S, B>(lut, Fixed16(t >= 0 ? t : 1e9f));
   }
 }
@@ -194,29 +196,71 @@ void ShadeKind(Paint::Kind kind, const std::array<std::uint32_t, 256>& lut, std:
 
 }  // namespace
 
-Gradient::Status Gradient::Build(const Paint& paint) {
-  const auto& stops = paint.stops;
-  if (stops.empty()) return Status::Nothing;
+template <class Plain>
+void Gradient::BuildBlendedTable(const Paint& paint, Plain plain) {
+  // Blending neighbours (the aliased quality), a ratio that repeats its
+  // predecessor's takes the next entry, while the blend on to the next
+  // record starts from the ratio it was given; entry k takes the first pair
+  // of stops whose ratios span it, the first colour below the first ratio
+  // and the last where no pair does.
+  const auto& given = paint.stops;
+  struct Placed {
+    int ratio, from;
+  };
+  std::vector<Placed> at(given.size());
+  int prev = -1, prevGiven = -1;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const int r = given[i].ratio;
+    const int ratio = r == prevGiven ? std::min(255, prev + 1) : r;
+    at[i] = {ratio, std::min(r, ratio)};
+    prevGiven = r;
+    prev = ratio;
+  }
   for (int k = 0; k < 256; ++k) {
-    Rgba c = stops.back().color;
-    if (k <= stops.front().ratio) {
-      c = stops.front().color;
+    Rgba c = given.back().color;
+    if (k <= at.front().ratio) {
+      c = given.front().color;
     } else {
-      for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
-        const int r0 = stops[i].ratio, r1 = stops[i + 1].ratio;
+      for (std::size_t i = 0; i + 1 < at.size(); ++i) {
+        const int r0 = at[i].ratio, r1 = at[i + 1].ratio;
         if (k >= r0 && k <= r1) {
-          const int from = stops[i].blendFrom >= 0 ? std::min(stops[i].blendFrom, r0) : r0;
-          c = r1 > r0 ? Mix(stops[i].color, stops[i + 1].color, k - from, r1 - from,
-                            paint.interpolation)
-                      : stops[i + 1].color;
+          const int from = at[i].from;
+          c = r1 > r0 ? Mix(given[i].color, given[i + 1].color, k - from, r1 - from, paint.interpolation)
+                      : given[i + 1].color;
           break;
         }
       }
     }
-    // Colours beyond the end stops pass through the same light as the ones
-    // between them (in linear light, 8 bits truncate dark channels).
-    if (k <= stops.front().ratio || k > stops.back().ratio) c = Mix(c, c, 0, 1, paint.interpolation);
-    lut[k] = Premultiply(c);
+    lut[k] = k <= at.front().ratio || k > at.back().ratio ? plain(c) : Premultiply(c);
+  }
+}
+
+Gradient::Status Gradient::Build(const Paint& paint) {
+  const auto& stops = paint.stops;
+  if (stops.empty()) return Status::Nothing;
+  // Colours beyond the end stops pass through the same light as the ones
+  // between them (in linear light, 8 bits truncate dark channels).
+  auto plain = [&](Rgba c) { return Premultiply(Mix(c, c, 0, 1, paint.interpolation)); };
+  if (paint.blendEntries) {
+    BuildBlendedTable(paint, plain);
+  } else {
+    // Unblended, entries are written in record order, each pair of
+    // neighbours filling from the first unwritten entry up to the later
+    // ratio, blended from the earlier one. A pair that ends before that
+    // entry (a repeated ratio or one that falls behind) still takes one
+    // entry, in its first colour, so every record shows as a band.
+    int next = 0;
+    for (; next <= stops.front().ratio; ++next) lut[next] = plain(stops.front().color);
+    for (std::size_t i = 0; i + 1 < stops.size() && next < 256; ++i) {
+      const int r0 = stops[i].ratio, r1 = stops[i + 1].ratio;
+      if (r1 < next) {
+        lut[next++] = plain(stops[i].color);
+        continue;
+      }
+      for (; next <= r1; ++next)
+        lut[next] = Premultiply(Mix(stops[i].color, stops[i + 1].color, next - r0, r1 - r0, paint.interpolation));
+    }
+    for (; next < 256; ++next) lut[next] = plain(stops.back().color);
   }
   if (std::all_of(lut.begin(), lut.end(), [](std::uint32_t c) { return c == 0; })) return Status::Nothing;
 
@@ -250,7 +294,9 @@ Gradient::Status Gradient::Build(const Paint& paint) {
 }
 
 void Gradient::Shade(std::uint32_t* out, int x, int y, int len, int skip) const {
-  const double px = x + 0.5, py = y + 0.5;
+  // Blending samples the pixel's centre; a pixel that takes one entry takes
+  // the one at its top-left corner, as the reference player's do.
+  const double px = blend_ ? x + 0.5 : x, py = blend_ ? y + 0.5 : y;
   const double u = ux_ * px + uy_ * py + u0_, v = vx_ * px + vy_ * py + v0_;
   if (!blend_) {
     ShadeSpread<0>(out, len, u, v, skip);

@@ -47,9 +47,6 @@ class Path {
 struct GradientStop {
   std::uint8_t ratio = 0;  // 0..255 along the gradient
   Rgba color;
-  // Where the blend towards the next stop starts, when a repeated ratio
-  // moved this stop on (-1: at ratio).
-  int blendFrom = -1;
 };
 
 enum class Spread : std::uint8_t { Pad, Reflect, Repeat };
@@ -72,9 +69,8 @@ struct ColorTransform {
 struct Paint {
   enum class Kind : std::uint8_t { Solid, Linear, Radial, Focal, Bitmap } kind = Kind::Solid;
   Rgba color;                          // Solid
-  // Gradients, in record order. Table entry k takes the first pair of
-  // neighbouring stops whose ratios span it, the first colour below the
-  // first ratio and the last colour where no pair does.
+  // Gradients, in record order, ratios as the records give them (repeated
+  // or falling behind); the table lays them out (see Gradient::Build).
   std::vector<GradientStop> stops;
   // Gradient square (-16384..16384 in x and y; linear runs along x, radial
   // is the unit circle of radius 16384) to device pixels.

@@ -70,6 +70,8 @@ class Gradient {
   std::array<std::uint32_t, 256> lut{};
 
  private:
+  template <class Plain>
+  void BuildBlendedTable(const Paint& paint, Plain plain);
   template <int B>
   void ShadeSpread(std::uint32_t* out, int len, double u, double v, int skip) const;
 

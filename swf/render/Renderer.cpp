@@ -58,17 +58,9 @@ bool MakePaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Pa
   p.kind = f.type == FillStyle::Linear ? raster::Paint::Kind::Linear
            : f.type == FillStyle::Radial ? raster::Paint::Kind::Radial
                                          : raster::Paint::Kind::Focal;
-  int prev = -1, prevStored = -1;
-  for (const GradientRecord& r : f.gradient.records) {
-    // A ratio that repeats its predecessor's takes the next step, so each
-    // record still shows as a band, as in the reference player, while the
-    // blend on to the next record starts from the ratio it was given; one
-    // that falls behind stays where it is (see the stops' order in Paint).
-    const int ratio = r.ratio == prevStored ? std::min(255, prev + 1) : r.ratio;
-    prevStored = r.ratio;
-    prev = ratio;
-    p.stops.push_back({static_cast<std::uint8_t>(ratio), ToRaster(cx.Apply(r.color)), ratio != r.ratio ? r.ratio : -1});
-  }
+  // Repeated or backward ratios are kept as given: the table (Paint) lays
+  // them out.
+  for (const GradientRecord& r : f.gradient.records) p.stops.push_back({r.ratio, ToRaster(cx.Apply(r.color))});
   p.gradientToDevice = ToAffine(m * f.matrix);
   p.spread = f.gradient.spread == 1   ? raster::Spread::Reflect
              : f.gradient.spread == 2 ? raster::Spread::Repeat
@@ -82,8 +74,11 @@ bool MakePaint(const FillStyle& f, const Matrix& m, const CxForm& cx, raster::Pa
 }  // namespace
 
 Matrix ViewportMatrix(const Rect& stage, int viewportW, int viewportH, int scaleMode) {
-  double w = (static_cast<double>(stage.xMax) - stage.xMin) / 20.0;
-  double h = (static_cast<double>(stage.yMax) - stage.yMin) / 20.0;
+  // The stage counts whole pixels, as its size does to scripts: a window of
+  // that size shows the movie unscaled, a fraction of a pixel left over on
+  // the right and bottom.
+  const double w = std::floor((static_cast<double>(stage.xMax) - stage.xMin) / 20.0);
+  const double h = std::floor((static_cast<double>(stage.yMax) - stage.yMin) / 20.0);
   double sx = 1, sy = 1;
   if (w > 0 && h > 0) {
     double fx = viewportW / w, fy = viewportH / h;

@@ -2,6 +2,7 @@
 // payloads), bitmap tags in movies, and morph shapes read and interpolated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,14 +125,26 @@ TEST_P(JpegQuirks, DecodeLikeThePlainFile) {
 INSTANTIATE_TEST_SUITE_P(Bitmaps, JpegQuirks, ::testing::ValuesIn(JpegCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Jpeg, AlphaPlaneIsAppliedPremultiplied) {
+// Beside an alpha plane the JPEG's colour is already multiplied by it: kept
+// as it is, but pinned to alpha where compression lifted it above.
+TEST(Jpeg, AlphaPlaneGoesWithPremultipliedColour) {
   const Bytes alpha(16 * 16, 0x80);
   const media::Bitmap opaque = media::DecodeImage({}, TestJpeg());
   const media::Bitmap b = media::DecodeImage({}, TestJpeg(), Zlib(alpha));
   ASSERT_EQ(b.pixels.size(), 256u);
-  const std::uint32_t o = opaque.pixels[15], p = b.pixels[15];
-  EXPECT_EQ(p >> 24, 0x80u);
-  EXPECT_EQ((p >> 16) & 255, (((o >> 16) & 255) * 128 + 127) / 255);
+  int pinned = 0, kept = 0;
+  for (std::size_t i = 0; i < b.pixels.size(); ++i) {
+    const std::uint32_t o = opaque.pixels[i], p = b.pixels[i];
+    ASSERT_EQ(p >> 24, 0x80u) << i;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const std::uint32_t c = (o >> shift) & 255;
+      EXPECT_EQ((p >> shift) & 255, std::min(c, 0x80u)) << i;
+      ++(c > 0x80 ? pinned : kept);
+    }
+  }
+  // The picture has channels on both sides of the alpha.
+  EXPECT_GT(pinned, 0);
+  EXPECT_GT(kept, 0);
   // An alpha plane too short for the picture is refused.
   EXPECT_THROW(media::DecodeImage({}, TestJpeg(), Zlib(Bytes(100, 0))), Error);
 }

@@ -93,6 +93,10 @@ Bytes BitmapTags() {
     for (int x = 0; x < 32; ++x) alpha[y * 32 + x] = static_cast<std::uint8_t>(x * 8);
   Bytes rgba;
   for (std::size_t i = 0; i < 32 * 32; ++i) rgba.insert(rgba.end(), {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2], alpha[i]});
+  // Beside an alpha plane the JPEG holds colour multiplied by that alpha.
+  Bytes rgbTimesAlpha(rgb.size());
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgbTimesAlpha[i] = static_cast<std::uint8_t>(rgb[i] * alpha[i / 3] / 255);
+  const Bytes jpegTimesAlpha = EncodeJpeg(32, 32, rgbTimesAlpha);
   // 24-bit and 32-bit lossless: [pad or alpha, r, g, b]; alpha premultiplied.
   Bytes argb24, argb32;
   for (std::size_t i = 0; i < 32 * 32; ++i) {
@@ -119,8 +123,8 @@ Bytes BitmapTags() {
   quirky.insert(quirky.end(), jpeg.begin(), jpeg.end());
   DefineBitsJpeg2(m, 2, quirky);
   DefineBitsJpeg2(m, 3, EncodePng(32, 32, rgba));
-  DefineBitsJpeg3(m, 4, jpeg, alpha);
-  DefineBitsJpeg3(m, 5, jpeg, alpha, 4, 0x0100);
+  DefineBitsJpeg3(m, 4, jpegTimesAlpha, alpha);
+  DefineBitsJpeg3(m, 5, jpegTimesAlpha, alpha, 4, 0x0100);
   DefineBitsLossless(m, 6, 1, 4, 32, 32, rgb15);
   DefineBitsLossless(m, 7, 1, 5, 32, 32, argb24);
   DefineBitsLossless(m, 8, 2, 5, 32, 32, argb32);

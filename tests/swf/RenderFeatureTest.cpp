@@ -6,6 +6,7 @@
 
 #include "TestImage.h"
 #include "swf/Player.h"
+#include "swf/render/Renderer.h"
 #include "tests/support/SwfWriter.h"
 
 namespace swf {
@@ -205,6 +206,31 @@ TEST(PlacementEdges, JoinedOffsetsLandOnWholeTwips) {
     const test::Image img = Render(m.Bytes());
     EXPECT_EQ(At(img, c.firstColumn - 1, 50).r, 255) << c.outerTx;
     EXPECT_EQ(At(img, c.firstColumn, 50).r, 0) << c.outerTx;
+  }
+}
+
+// The stage counts whole pixels: a window of its pixel size shows it
+// unscaled from its top-left corner, and scaling works from that size.
+TEST(Viewport, StageOfFractionalPixelsCountsWholeOnes) {
+  struct Case {
+    Rect stage;
+    int w, h, mode;
+    double scale, tx, ty;  // pixels per pixel; pixels
+  };
+  const Rect odd{-13, 2013, -13, 493};  // 101.3 x 25.3 pixels from -0.65
+  const Case cases[] = {
+      {odd, 101, 25, 0, 1, 0.65, 0.65},
+      {odd, 202, 50, 0, 2, 1.3, 1.3},
+      {odd, 101, 25, 3, 1, 0.65, 0.65},
+      // Wider than the stage: centred on the whole-pixel width.
+      {odd, 121, 25, 0, 1, 10.65, 0.65},
+  };
+  for (const Case& c : cases) {
+    const Matrix m = ViewportMatrix(c.stage, c.w, c.h, c.mode);
+    EXPECT_DOUBLE_EQ(m.a * 20, c.scale) << c.w << "x" << c.h;
+    EXPECT_DOUBLE_EQ(m.d * 20, c.scale) << c.w << "x" << c.h;
+    EXPECT_NEAR(m.tx, c.tx, 1e-9) << c.w << "x" << c.h;
+    EXPECT_NEAR(m.ty, c.ty, 1e-9) << c.w << "x" << c.h;
   }
 }
 

@@ -110,17 +110,45 @@ TEST(RasterPaint, ColoursBetweenTableEntries) {
   for (const Case& c : cases) EXPECT_EQ(img.At(c.x, 0), c.want) << c.x;
 }
 
-TEST(RasterPaint, MovedStopBlendsFromItsOwnRatio) {
-  // Three records at ratio 6 moved on to 6, 7 and 8: the blend from the
-  // last to red at 150 runs from 6, so entry 10 is 4/144 of the way.
-  const Rgba black{0, 0, 0, 255};
-  const std::vector<GradientStop> stops = {
-      {6, {0, 0, 255, 255}}, {7, {0, 255, 0, 255}}, {8, black, 6}, {150, {255, 0, 0, 255}}};
-  const Image img = Painted(256, 1, Gradient(Paint::Kind::Linear, Span(0, 256), stops));
-  EXPECT_EQ(img.At(7, 0), kGreen);
-  EXPECT_EQ(img.At(8, 0), 0xFF000000u);
-  EXPECT_EQ(img.At(10, 0), 0xFF070000u);  // from 8 it would be 3
-  EXPECT_EQ(img.At(150, 0), kRed);
+// Repeated and backward ratios. Unblended, pairs fill the table in record
+// order from the first unwritten entry; a pair ending before it takes one
+// entry in its first colour. Blended, a repeated ratio takes the next entry
+// and the first pair spanning an entry wins. Either way blends run from the
+// ratios as given.
+TEST(RasterPaint, RepeatedAndBackwardRatios) {
+  const Rgba blue{0, 0, 255, 255}, green{0, 255, 0, 255}, black{0, 0, 0, 255}, red{255, 0, 0, 255},
+      white{255, 255, 255, 255};
+  const std::vector<GradientStop> repeated = {{6, blue}, {6, green}, {6, black}, {150, red}},
+                                  behind = {{0, red}, {100, green}, {50, blue}, {200, white}},
+                                  lastBehind = {{0, red}, {200, blue}, {150, white}};
+  struct Case {
+    const char* name;
+    bool blend;
+    const std::vector<GradientStop>& stops;
+    std::vector<std::pair<int, std::uint32_t>> entries;
+  };
+  const Case cases[] = {
+      // Entry 9 starts the blend to red but lies 3 steps from ratio 6.
+      {"Repeated", false, repeated,
+       {{6, kBlue}, {7, kBlue}, {8, kGreen}, {9, 0xFF050000u}, {10, 0xFF070000u}, {150, kRed}}},
+      {"RepeatedBlended", true, repeated, {{6, kBlue}, {7, kGreen}, {8, 0xFF000000u}, {10, 0xFF070000u}, {150, kRed}}},
+      // Green falls back to 50: it keeps entry 101, and blue to white fills
+      // on from 102, halfway at 125.
+      {"Behind", false, behind,
+       {{100, kGreen}, {101, kGreen}, {102, 0xFF5858FFu}, {125, 0xFF7F7FFFu}, {201, 0xFFFFFFFFu}}},
+      {"BehindBlended", true, behind, {{100, kGreen}, {101, 0xFF5656FFu}, {125, 0xFF7F7FFFu}}},
+      // A last pair ending early takes one entry; the last colour pads on.
+      {"LastBehind", false, lastBehind, {{200, kBlue}, {201, kBlue}, {202, 0xFFFFFFFFu}, {255, 0xFFFFFFFFu}}},
+      {"LastBehindBlended", true, lastBehind, {{200, kBlue}, {201, 0xFFFFFFFFu}}},
+  };
+  for (const Case& c : cases) {
+    Paint p = Gradient(Paint::Kind::Linear, Span(0, 256), c.stops);
+    p.blendEntries = c.blend;
+    // Blended, pixel x samples entry x at its centre; unblended, at its
+    // left edge.
+    const Image img = Painted(256, 1, p);
+    for (const auto& [entry, want] : c.entries) EXPECT_EQ(img.At(entry, 0), want) << c.name << " entry " << entry;
+  }
 }
 
 TEST(RasterPaint, FifteenStopsAllShow) {
