@@ -445,6 +445,17 @@ TEST(StaticTextDraw, ColoursOffsetsAndHeights) {
   ExpectGolden(RenderImage(p, 200, 80), "text_static_records");
 }
 
+// Places static text `t` (id 2) of movie `m` and draws its first frame aliased.
+test::Image DrawAliased(MovieWriter& m, const StaticText& t, int w, int h) {
+  DefineText(m, t);
+  m.PlaceNew(1, 2).ShowFrame();
+  Player p;
+  p.SetQuality("low");
+  p.Load(m.Bytes());
+  p.Advance();
+  return RenderImage(p, w, h);
+}
+
 TEST(StaticTextDraw, GlyphCurvesFollowTheTrueOutline) {
   // One glyph: the area under a parabola as wide as the em and a quarter of it high.
   Font font = BoxFont(1, 3, u"A");
@@ -468,13 +479,7 @@ TEST(StaticTextDraw, GlyphCurvesFollowTheTrueOutline) {
   r.color = Rgba{0, 0, 0, 255};
   r.glyphs = {{0, 0}};
   t.records.push_back(r);
-  DefineText(m, t);
-  m.PlaceNew(1, 2).ShowFrame();
-  Player p;
-  p.SetQuality("low");
-  p.Load(m.Bytes());
-  p.Advance();
-  const test::Image img = RenderImage(p, 240, 120);
+  const test::Image img = DrawAliased(m, t, 240, 120);
   // Aliased pixels take their centre's side of the curve, unless it lies
   // closer to the curve than a fiftieth of a pixel.
   int checked = 0, wrong = 0;
@@ -510,13 +515,7 @@ TEST(StaticTextDraw, GlyphOriginsLandOnWholeTwips) {
   r.y = 2000;
   r.glyphs = {{0, 0}};
   t.records.push_back(r);
-  DefineText(m, t);
-  m.PlaceNew(1, 2).ShowFrame();
-  Player p;
-  p.SetQuality("low");
-  p.Load(m.Bytes());
-  p.Advance();
-  const test::Image img = RenderImage(p, 240, 120);
+  const test::Image img = DrawAliased(m, t, 240, 120);
   // Columns 49 (left edge at 48.85 px) to 98, on a row below the notch.
   EXPECT_GT(img.At(48, 80)[0], 128);
   EXPECT_LT(img.At(49, 80)[0], 128);
