@@ -791,25 +791,21 @@ void Renderer::DrawShape(const Shape& shape, const ShapeGeometry& g, const Matri
       st.join = ls.join == 1 ? raster::Join::Bevel : ls.join == 2 ? raster::Join::Miter : raster::Join::Round;
       st.miterLimit = static_cast<float>(std::max(1.0, ls.miterLimit));
       raster::Path path;
-      // Under a stretch or skew a line that scales is stroked in the
-      // shape's own space and stretched with it, unless it would be
-      // thinner than a pixel somewhere: then it is drawn as before, at
-      // least a hairline.
-      if (!ls.noHScale && !ls.noVScale && stretch.anisotropic && ls.width * stretch.least >= 1.0) {
-        const double k = stretch.most;
-        AppendPath(path, part.segments, Matrix{k, 0, 0, k, 0, 0});
-        st.width = Pin(ls.width * k);
-        const raster::Affine back{Pin(m.a / k), Pin(m.b / k), Pin(m.c / k), Pin(m.d / k), Pin(m.tx), Pin(m.ty)};
-        canvas_->StrokePath(path, st, paint, aa_, back);
-        continue;
+      // Under a stretch or skew a line is stroked in the shape's own space
+      // (scaled up by the longest stretch) and stretched with the shape.
+      // A line that scales does so unless it would be thinner than
+      // a pixel somewhere (then it is drawn as before, at least a hairline);
+      // one that keeps its width keeps it where the matrix stretches least
+      // and widens with the stretch elsewhere, unless it is a pixel or less.
+      double spaceWidth = 0;  // in the shape's twips; 0: stroked on the device
+      if (stretch.anisotropic) {
+        if (!ls.noHScale && !ls.noVScale && ls.width * stretch.least >= 1.0) spaceWidth = ls.width;
+        else if (ls.noHScale && ls.noVScale && ls.width > 20 && stretch.least > 0) spaceWidth = ls.width / 20.0 / stretch.least;
       }
-      // A line that keeps its width keeps it where the matrix stretches
-      // least and widens with the stretch elsewhere; one no wider than a
-      // pixel stays a hairline.
-      if (ls.noHScale && ls.noVScale && stretch.anisotropic && ls.width > 20 && stretch.least > 0) {
+      if (spaceWidth > 0) {
         const double k = stretch.most;
         AppendPath(path, part.segments, Matrix{k, 0, 0, k, 0, 0});
-        st.width = Pin(ls.width / 20.0 / stretch.least * k);
+        st.width = Pin(spaceWidth * k);
         const raster::Affine back{Pin(m.a / k), Pin(m.b / k), Pin(m.c / k), Pin(m.d / k), Pin(m.tx), Pin(m.ty)};
         canvas_->StrokePath(path, st, paint, aa_, back);
         continue;
